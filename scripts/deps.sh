@@ -3,7 +3,7 @@
 set -eu
 packages="build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev qt6-svg-dev fonts-dejavu-core wine wine64 strace xauth
-  clang libclang-rt-14-dev mingw-w64"
+  clang libclang-rt-14-dev mingw-w64 desktop-file-utils shared-mime-info"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
