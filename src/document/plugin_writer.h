@@ -2,6 +2,7 @@
 // The plug-in file writer: the document and the groups and check marks of its
 // actions list, written as a plug-in file in one atomic step.
 
+#include <optional>
 #include <string>
 
 #include "document/grouped_list.h"
@@ -13,17 +14,31 @@ namespace kestrel {
 enum class WriteResult {
   kWritten,
   kNothingToWrite,  // no actions, or no rows in the list: the file is not touched
-  kFailed,          // said so to the author; the old file is untouched
+  kFailed,          // refused or failed, and said so to the author; the old file is untouched
 };
 
 // Action strings longer than this are written with a warning.
 constexpr size_t kLongActionChars = 512;
 
+// The reader refuses a file whose Description, Provider or Version is empty or
+// this long or longer.
+constexpr size_t kLongHeaderChars = 511;
+
+enum class BlankHeader {
+  kAllowed,  // a value of blanks reads back, so the file can be written
+  kRefused,  // the editor's Save: such a value tells the plug-in's user nothing
+};
+
+// Why Description, Provider or Version cannot be saved as they stand, naming
+// the field; nullopt when they can.
+std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank);
+
 // Writes the document to `path`, replacing whatever file is there. Numbers the
 // actions afresh (keys 0, 1, ... of "REGISTRY" and "DISK" in document order),
 // writes the group lines of the groups that hold rows, and clears the modified
 // flag when the file is written. The current path and the Filename field are
-// left to the caller.
+// left to the caller. A header the reader would refuse (HeaderRefusal with
+// blanks allowed) is said to the author and nothing is written.
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::u16string& path,
                         MessageSink& messages);
 

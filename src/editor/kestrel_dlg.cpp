@@ -270,6 +270,10 @@ void CKestrelDlg::Save() {
     services_.messages.Warning(u"Please add action(s)");
     return;
   }
+  if (const auto refusal = HeaderRefusal(document_, BlankHeader::kRefused)) {
+    services_.messages.Warning(*refusal);
+    return;
+  }
   std::u16string proposed = document_.filename_field;
   if (proposed.empty()) proposed = document_.current_path;
   if (proposed.empty()) proposed = u"Untitled.cln";

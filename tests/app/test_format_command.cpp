@@ -36,6 +36,27 @@ TEST_F(FormatCommand, WritesTheEditorsLayoutAndIsStable) {
   EXPECT_EQ(dir.Read("out.cln"), testing::kExamplePluginSaved);
 }
 
+// Header values with blanks at their ends, or of blanks only, are stored in
+// quotes, so they read back as they were and formatting again is a fixed point.
+TEST_F(FormatCommand, BlankEdgedHeaderValuesKeepTheirBytes) {
+  const std::string header_in =
+      "[Settings]\r\nDescription=\" \"\r\nProvider=\"  lead \"\r\nVersion= \"1.0 \" \r\n"
+      "NAME=\"\"quoted\"\"\r\nEncrypted=0\r\nHIDEOPTION=1\r\n";
+  const std::string header_out =
+      "[Settings]\r\nNAME=\"\"quoted\"\"\r\nDescription=\" \"\r\nProvider=\"  lead \"\r\nVersion=\"1.0 \"\r\n"
+      "Encrypted=0\r\nHIDEOPTION=1\r\n";
+  const std::string rest = "[REG_OPTION]\r\n0=\" Spaced<1>0\"\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\x\r\n";
+  dir.Write("in.cln", header_in + rest);
+  auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", Path("out.cln")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string formatted = dir.Read("out.cln");
+  EXPECT_EQ(formatted, header_out + "[REG_OPTION]\r\n0=\" Spaced<1>0\"\r\n[REGISTRY]\r\n"
+                                    "0=DELKEY=HKEY_USERS\\x\r\n");
+  run = RunProgram(kCli, {"format", Path("out.cln")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Read("out.cln"), formatted);
+}
+
 TEST_F(FormatCommand, MessagesThatDoNotStopTheReadStillWrite) {
   dir.Write("in.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=broken\r\n"
                       "[DISK]\r\n0=C:\\" + std::string(600, 'x') + " /E\r\n");

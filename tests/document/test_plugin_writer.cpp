@@ -51,19 +51,85 @@ TEST_F(PluginWriter, ExampleFileIsSavedDiskFirstAndStable) {
   EXPECT_EQ(Saved("again.cln"), testing::kExamplePluginSaved);
 }
 
-TEST_F(PluginWriter, NewDocumentWritesEveryHeaderKeyAndTheReaderRefusesEmptyDescription) {
-  doc.description.clear();
+TEST_F(PluginWriter, NewDocumentWritesEveryHeaderKey) {
   doc.show_groups = true;
   doc.warning = u"careful";
   doc.name = u"n";
   actions.AddRegistryAction(Reg(u"DELKEY=HKEY_USERS\\x"), 0);
   ASSERT_EQ(Save(), WriteResult::kWritten);
   EXPECT_EQ(Saved(),
-            "[Settings]\r\nNAME=n\r\nWARNING=careful\r\nDescription=\r\nProvider=p\r\nVersion=1.0\r\n"
+            "[Settings]\r\nNAME=n\r\nWARNING=careful\r\nDescription=d\r\nProvider=p\r\nVersion=1.0\r\n"
             "Encrypted=0\r\nHIDEOPTION=0\r\n[REG_OPTION]\r\n0=Registry Actions<1>0\r\n"
             "[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\x\r\n");
-  EXPECT_FALSE(ReadPlugin(actions, PathOf("saved.cln"), u"author"));
-  EXPECT_EQ(messages.warnings.back(), u"Error reading file");
+}
+
+// The reader refuses a file whose Description, Provider or Version is empty or
+// too long: such a header is not written, and the author is told which field.
+TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
+  struct Case {
+    std::u16string PluginDocument::*field;
+    std::u16string value;
+    std::u16string message;
+  };
+  const std::u16string too_long = u" cannot be longer than 510 characters: a longer one makes the plug-in file unreadable";
+  const std::u16string one_line = u" cannot hold line breaks or NUL characters: a plug-in file keeps it on one line";
+  const Case cases[] = {
+      {&PluginDocument::description, u"", u"Description cannot be empty"},
+      {&PluginDocument::provider, u"", u"Provider cannot be empty"},
+      {&PluginDocument::version, u"", u"Version cannot be empty"},
+      {&PluginDocument::description, std::u16string(511, u'd'), u"Description" + too_long},
+      {&PluginDocument::version, u" " + std::u16string(510, u'1'), u"Version" + too_long},
+      {&PluginDocument::provider, u"two\nlines", u"Provider" + one_line},
+      {&PluginDocument::description, std::u16string(u"nul\0", 4), u"Description" + one_line},
+  };
+  actions.AddRegistryAction(Reg(u"DELKEY=HKEY_USERS\\x"), 0);
+  for (const Case& c : cases) {
+    doc.description = u"d";
+    doc.provider = u"p";
+    doc.version = u"1.0";
+    doc.*c.field = c.value;
+    dir.Write("saved.cln", "old");
+    messages.warnings.clear();
+    EXPECT_EQ(Save(), WriteResult::kFailed) << ToUtf8(c.message);
+    EXPECT_EQ(messages.warnings, std::vector<std::u16string>{c.message});
+    EXPECT_EQ(Saved(), "old");
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kAllowed), c.message);
+  }
+  // The longest value the reader takes is written.
+  doc.description = std::u16string(510, u'd');
+  EXPECT_EQ(Save(), WriteResult::kWritten);
+  ASSERT_TRUE(ReadPlugin(actions, PathOf("saved.cln"), u"author"));
+  EXPECT_EQ(doc.description, std::u16string(510, u'd'));
+}
+
+TEST_F(PluginWriter, BlankHeaderValuesAreRefusedOnlyWhenAsked) {
+  doc.provider = u" \t ";
+  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kAllowed), std::nullopt);
+  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kRefused), u"Provider cannot be empty");
+  doc.provider = u" p ";
+  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kRefused), std::nullopt);
+}
+
+// Blanks at the ends of header values, and values of blanks only, read back
+// exactly as they were shown; one read then one write is a fixed point.
+TEST_F(PluginWriter, HeaderValuesReadBackExactlyAsShown) {
+  const std::u16string values[] = {u"  lead ", u" ", u"trail\t", u"\"quoted\"", u" \"q\" ", u"'"};
+  actions.AddRegistryAction(Reg(u"DELKEY=HKEY_USERS\\x"), 0);
+  for (const std::u16string& value : values) {
+    doc.description = value;
+    doc.provider = value;
+    doc.version = value;
+    doc.name = value;
+    ASSERT_EQ(Save(), WriteResult::kWritten) << ToUtf8(value);
+    ASSERT_TRUE(ReadPlugin(actions, PathOf("saved.cln"), u"author")) << ToUtf8(value);
+    EXPECT_EQ(doc.description, value);
+    EXPECT_EQ(doc.provider, value);
+    EXPECT_EQ(doc.version, value);
+    EXPECT_EQ(doc.name, value);
+    ASSERT_EQ(Save("again.cln"), WriteResult::kWritten);
+    EXPECT_EQ(Saved("again.cln"), Saved()) << ToUtf8(value);
+  }
 }
 
 TEST_F(PluginWriter, NothingToWriteLeavesTheFileAlone) {
@@ -210,7 +276,7 @@ TEST_F(PluginWriterFailure, MissingOrReadOnlyFolder) {
 
 TEST_F(PluginWriterFailure, ValueThatCannotBeReadBackFailsTheSave) {
   dir.Write("old.cln", "old content");
-  doc.description = u"two\nlines";
+  doc.name = u"two\nlines";
   ExpectFailedSave(PathOf("old.cln"));
   EXPECT_EQ(dir.Read("old.cln"), "old content");
 }

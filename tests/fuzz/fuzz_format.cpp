@@ -1,9 +1,8 @@
 // The plug-in reader and writer as "kestrel-cli format" runs them: read the
 // input, write it out, read the written file and write it again. A file the
 // reader accepts must be written; the written file must be read back and
-// written again with the same sections, keys and values, so the document
-// survived the trip. The order of whole sections is not compared: no reader
-// depends on it, and the writer orders them by the first row of each kind.
+// written again with the same bytes, so the document survived the trip and
+// formatting a formatted file changes nothing.
 //
 // Files whose written actions include strings that no parser accepts are not
 // compared further (see WrittenNonAction).
@@ -112,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(Format(from, to, messages) == Step::kWritten, "the written file was not read back and written",
                  messages.last);
     fuzz::Expect(Contents(from) == Contents(to), "writing the file read back changed it",
+                 DecodeText(fuzz::ReadFile(from)).text, DecodeText(fuzz::ReadFile(to)).text);
+    // Down to the bytes: blanks at the ends of values and quotes included.
+    fuzz::Expect(fuzz::ReadFile(from) == fuzz::ReadFile(to), "writing the file read back changed its bytes",
                  DecodeText(fuzz::ReadFile(from)).text, DecodeText(fuzz::ReadFile(to)).text);
   };
   if (!other_kind) {

@@ -116,6 +116,7 @@ class TestEndToEnd : public QObject {
     });
     Child<QPushButton>(&editor.window, "addFileFolderButton")->click();
     QCOMPARE(editor.window.ListCtrl().List().RowCount(), 2);
+    Child<QLineEdit>(&editor.window, "descriptionEdit")->setText(QStringLiteral("Example Editor's traces"));
 
     // Test on the unsaved plug-in: save it, then run.
     testing::TestDialogDriver driver;

@@ -188,6 +188,56 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
   }
 
+  // The reader would refuse an empty Description, Provider or Version, and a
+  // blank one tells the plug-in's user nothing: Save names the field and asks
+  // for no file name; the window keeps the document.
+  void saveRefusesAnEmptyOrBlankHeaderField_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty description") << "descriptionEdit" << "" << "Description cannot be empty";
+    QTest::newRow("blank provider") << "providerEdit" << "   " << "Provider cannot be empty";
+    QTest::newRow("empty version") << "versionEdit" << "" << "Version cannot be empty";
+    QTest::newRow("long description") << "descriptionEdit" << QString(511, 'd')
+                                      << "Description cannot be longer than 510 characters: a longer one makes the "
+                                         "plug-in file unreadable";
+  }
+
+  void saveRefusesAnEmptyOrBlankHeaderField() {
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    f.Edit(edit.toLatin1().constData())->setText(text);
+    f.choosers.answers.push_back(f.Path("p.cln"));
+    f.Button("saveButton")->click();
+    QCOMPARE(Warnings(f.messages), message);
+    QVERIFY(f.choosers.asked.empty());
+    QCOMPARE(f.Edit(edit.toLatin1().constData())->text(), text);
+    QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
+    QCOMPARE(f.List().RowCount(), 3);
+    QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
+  }
+
+  // Blanks at the ends of header values are kept through Save and Open.
+  void headerBlanksReadBackAsShown() {
+    WindowFixture f;
+    AddRegistry(f, u"DELKEY=HKEY_USERS\\a");
+    f.Edit("descriptionEdit")->setText(" spaced ");
+    f.Edit("providerEdit")->setText("  lead ");
+    f.Edit("versionEdit")->setText("1.0 ");
+    f.choosers.answers.push_back(f.Path("blanks.cln"));
+    f.Button("saveButton")->click();
+    QVERIFY(f.messages.warnings.empty());
+    QVERIFY(f.Read("blanks.cln").find("Description=\" spaced \"\r\nProvider=\"  lead \"\r\nVersion=\"1.0 \"\r\n") !=
+            std::string::npos);
+    QVERIFY(f.window->ReadFile(f.Path("blanks.cln")));
+    QCOMPARE(f.Edit("descriptionEdit")->text(), QString(" spaced "));
+    QCOMPARE(f.Edit("providerEdit")->text(), QString("  lead "));
+    QCOMPARE(f.Edit("versionEdit")->text(), QString("1.0 "));
+  }
+
   void testOnANewDocumentAnsweredNoDoesNothing() {
     WindowFixture f;
     testing::TestDialogDriver driver;
@@ -199,6 +249,7 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(driver.dialogs, 0);
 
     // Yes, then the save dialog cancelled: no file, no test.
+    f.Edit("descriptionEdit")->setText("d");
     f.messages.answers.push_back(true);
     f.Button("testButton")->click();
     QCOMPARE(f.choosers.asked.size(), size_t(1));

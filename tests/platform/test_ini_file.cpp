@@ -194,11 +194,11 @@ TEST_F(IniFileTest, WritesGoAtTheEndOfTheirSectionAndReplaceInPlace) {
             "dup=1\r\n"
             "[D]\r\n"
             "new=5\r\n"
-            "second= spaced \r\n");
+            "second=\" spaced \"\r\n");
   EXPECT_FALSE(ini.Modified());
   IniFile back(Path());
   EXPECT_EQ(back.Value(u"b", u"y"), u"2");
-  EXPECT_EQ(back.Value(u"D", u"second"), u"spaced");
+  EXPECT_EQ(back.Value(u"D", u"second"), u" spaced ");
   EXPECT_EQ(back.KeyNames(u"A"), (std::vector<std::u16string>{u"k1", u"k2"}));
   // The saved profile keeps answering and accepts further writes.
   EXPECT_EQ(ini.Value(u"C", u"z"), u"3");
@@ -207,15 +207,17 @@ TEST_F(IniFileTest, WritesGoAtTheEndOfTheirSectionAndReplaceInPlace) {
   EXPECT_EQ(IniFile(Path()).KeyNames(u"C"), (std::vector<std::u16string>{u"z", u"w"}));
 }
 
-TEST_F(IniFileTest, QuotedValuesAreStoredToReadBackAsGiven) {
+TEST_F(IniFileTest, QuotedAndBlankEdgedValuesAreStoredToReadBackAsGiven) {
   const std::u16string values[] = {u"\"quoted\"", u"'single'", u"\"\"\"deep\"\"", u"'mixed\"", u"\"",
-                                   u"plain \"inside\" text", u""};
+                                   u"plain \"inside\" text", u"", u"  lead ", u" ", u"trail\t", u" \"both\" "};
   IniFile ini = IniFile::CreateNew(Path());
   for (size_t i = 0; i < std::size(values); ++i) ASSERT_TRUE(ini.WriteString(u"S", FromUtf8(std::to_string(i)), values[i]));
   ASSERT_TRUE(ini.Save());
   EXPECT_NE(Stored().find("0=\"\"quoted\"\"\r\n"), std::string::npos) << Stored();
   EXPECT_NE(Stored().find("3='mixed\"\r\n4=\"\r\n5=plain \"inside\" text\r\n6=\r\n"), std::string::npos)
       << Stored();  // as given
+  EXPECT_NE(Stored().find("7=\"  lead \"\r\n8=\" \"\r\n9=\"trail\t\"\r\n10=\" \"both\" \"\r\n"), std::string::npos)
+      << Stored();
   IniFile again(Path());
   for (size_t i = 0; i < std::size(values); ++i) {
     EXPECT_EQ(again.Value(u"S", FromUtf8(std::to_string(i))), values[i]) << i;
