@@ -16,6 +16,7 @@
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
 #include "controls/qt_text.h"
+#include "document/input_check.h"
 #include "editor/editor_services.h"
 #include "editor/group_choice.h"
 #include "platform/text.h"
@@ -266,6 +267,17 @@ void CAddDiskActionDlg::TakePath(CFileEditCtrl* edit, const QString& path) {
   if (edit != exclusion_edit_ && first.has_folder) path_edit_->setText(first.folder);
 }
 
+QLineEdit* CAddDiskActionDlg::EditOf(InputField field) const {
+  switch (field) {
+    case InputField::kPattern: return pattern_edit_;
+    case InputField::kExclusions: return exclusion_edit_;
+    case InputField::kIniFilename: return ini_file_edit_;
+    case InputField::kSection: return section_edit_;
+    case InputField::kIniKey: return key_edit_;
+    default: return path_edit_;
+  }
+}
+
 void CAddDiskActionDlg::Ok() {
   const QString path = TrimEndBackslashesAndBlanks(Trimmed(path_edit_->text()));
   const QString pattern = Trimmed(pattern_edit_->text());
@@ -294,7 +306,8 @@ void CAddDiskActionDlg::Ok() {
     result.subfolders = subfolders_->isChecked();
     result.remove_folder = remove_folder_->isChecked();
     result.clean_subfolders = clean_subfolders_->isChecked();
-    result.exclusions = exclude_->isChecked() ? FromQString(exclusion_edit_->text()) : std::u16string();
+    // Blanks at the ends of a name list mean nothing to the matching.
+    result.exclusions = exclude_->isChecked() ? FromQString(Trimmed(exclusion_edit_->text())) : std::u16string();
   } else if (ini_->isChecked()) {
     result.pattern.clear();
     result.kind = u"INIFILE";
@@ -307,8 +320,15 @@ void CAddDiskActionDlg::Ok() {
       return;
     }
     result.ini_file = FromQString(path + u'\\' + file_name);
-    result.ini_key = FromQString(key_edit_->text());
+    // Keys in INI files are trimmed: blanks at the ends would match nothing.
+    result.ini_key = FromQString(Trimmed(key_edit_->text()));
     result.ini_section = FromQString(section);
+  }
+  // What the file will hold must read back as the dialog shows it.
+  if (const std::optional<InputRefusal> refusal = CheckDiskAction(result)) {
+    services_.messages.Warning(refusal->message);
+    EditOf(refusal->field)->setFocus();
+    return;
   }
   action_ = result;
   if (group_choice_->currentIndex() >= 0) group_id_ = group_choice_->currentData().toInt();

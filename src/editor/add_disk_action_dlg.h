@@ -13,6 +13,7 @@
 
 #include "controls/file_edit_ctrl.h"
 #include "document/disk_action.h"
+#include "document/input_check.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -52,6 +53,8 @@ class CAddDiskActionDlg : public QDialog {
   // A chosen or dropped path on the pattern, exclusion or INI file name edit.
   void TakePath(CFileEditCtrl* edit, const QString& path);
   void Ok();
+  // The edit that holds a field a refusal names.
+  QLineEdit* EditOf(InputField field) const;
 
   EditorServices& services_;
   int group_id_ = 1;

@@ -16,6 +16,7 @@
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
 #include "controls/qt_text.h"
+#include "document/input_check.h"
 #include "editor/editor_services.h"
 #include "editor/group_choice.h"
 #include "platform/text.h"
@@ -221,19 +222,19 @@ void CAddRegActionDlg::UpdateControls() {
   for (QAbstractButton* button : kinds_->buttons()) button->setEnabled(k);
 }
 
-// A full key path pasted from a registry editor splits into root and key.
+// A full key path pasted from a registry editor splits into root and key; so
+// does one that starts with a root's abbreviation (HKCU\ and the like). A
+// root that plug-ins cannot name stays in the key, and OK refuses it.
 void CAddRegActionDlg::KeyChanged() {
   UpdateControls();
   const QString text = key_edit_->text();
-  for (int i = 0; i < root_choice_->count(); ++i) {
-    const QString start = root_choice_->itemText(i) + u'\\';
-    if (EqualsNoCase(FromQString(text.left(start.size())), FromQString(start))) {
-      root_choice_->setCurrentIndex(i);
-      // A text change of its own: the rest is looked at again.
-      key_edit_->setText(text.mid(start.size()));
-      return;
-    }
-  }
+  const std::optional<RootPrefix> prefix = FindRootPrefix(FromQString(text));
+  if (!prefix || !prefix->root) return;
+  const int entry = root_choice_->findData(prefix->root->value);
+  if (entry < 0) return;
+  root_choice_->setCurrentIndex(entry);
+  // A text change of its own: the rest is looked at again.
+  key_edit_->setText(text.mid(qsizetype(prefix->length)));
 }
 
 void CAddRegActionDlg::StartRegistryEditor() {
@@ -278,6 +279,11 @@ void CAddRegActionDlg::Ok() {
   }
   result.key_path = key;
   result.root_name = FromQString(root_choice_->currentText());
+  // What the file will hold must read back as the dialog shows it.
+  if (const std::optional<InputRefusal> refusal = CheckRegAction(result)) {
+    services_.messages.Warning(refusal->message);
+    return;
+  }
   action_ = result;
   if (group_choice_->currentIndex() >= 0) group_id_ = group_choice_->currentData().toInt();
   accept();

@@ -18,6 +18,7 @@
 
 #include "controls/dialog_units.h"
 #include "document/grouped_list.h"
+#include "document/input_check.h"
 #include "platform/message_sink.h"
 #include "platform/text.h"
 
@@ -194,10 +195,8 @@ void CGroupsDlg::EndEditing(int which, const QPersistentModelIndex& index, const
       duplicate = r != row && EqualsNoCase(Trim(list->item(r)->text().toStdU16String()), name);
     if (duplicate) {
       messages_.Warning(u"String already exists in the list");
-    } else if (name.find_first_of(u"<>") != std::u16string::npos) {
-      // A group line is name<flag>members: an angle bracket in the name would
-      // end it early, and the file would read back other groups and members.
-      messages_.Warning(u"A group name cannot contain \"<\" or \">\".");
+    } else if (const std::optional<std::u16string> refusal = GroupNameRefusal(text->toStdU16String())) {
+      messages_.Warning(*refusal);
     } else if (item->data(kGroupIdRole).isValid()) {
       // An existing row: the group takes the new name and keeps its id.
       item->setText(*text);

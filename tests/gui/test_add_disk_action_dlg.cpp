@@ -203,7 +203,15 @@ class TestAddDiskActionDlg : public QObject {
         << "" << "C:\\Temp\\Cache\\*.bak /R" << 3;
     QTest::newRow("INI action edited into empty folder")
         << "INIFILE=C:\\App\\app.ini|Options" << "emptyFolderRadio" << QStringList() << QStringList() << ""
-        << "C:\\App /E" << 3;    // Longer than a line edit holds by default: opened and kept whole.
+        << "C:\\App /E" << 3;
+    // Blanks at the ends of the excluded names and of an INI key mean nothing.
+    QTest::newRow("exclusions trimmed") << "C:\\Temp\\*.tmp /X:keep.tmp" << "" << QStringList({"exclusionEdit= a|b "})
+                                        << QStringList() << "" << "C:\\Temp\\*.tmp /X:a|b" << 3;
+    QTest::newRow("INI key trimmed") << "" << "iniRadio"
+                                     << QStringList({"pathEdit=C:\\App", "iniFileEdit=a.ini", "sectionEdit=S",
+                                                     "keyEdit= Last "})
+                                     << QStringList() << "" << "INIFILE=C:\\App\\a.ini|S|Last" << 1;
+    // Longer than a line edit holds by default: opened and kept whole.
     const QString long_folder = "C:\\" + QString(40000, 'f');
     QTest::newRow("long texts are not cut") << long_folder + "\\*.tmp /X:" + QString(40000, 'x') << ""
                                             << QStringList() << QStringList() << ""
@@ -286,6 +294,89 @@ class TestAddDiskActionDlg : public QObject {
       QCOMPARE(TextOf(&dialog, pair.left(equals).toLatin1().constData()), pair.mid(equals + 1));
     }
     QCOMPARE(Composed(dialog.Action()), Composed(original));
+  }
+
+  // Inputs the file could not hold as shown: OK refuses them with a message
+  // that names the field, and the focus moves there.
+  void inputsThatWouldNotReadBackAreRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString as_switch = "\": the plug-in file would read it as a switch of the action.";
+    QTest::newRow("blank in the exclusions")
+        << "matchingFilesRadio" << QStringList({"pathEdit=C:\\T", "patternEdit=*.tmp", "exclusionEdit=my file.txt"})
+        << "\"But exclude files whose names match\" field cannot hold blanks: the plug-in file ends the list at the "
+           "first blank."
+        << "exclusionEdit";
+    QTest::newRow("backslash in the pattern")
+        << "matchingFilesRadio" << QStringList({"pathEdit=C:\\T", "patternEdit=sub\\*.tmp"})
+        << "Pattern cannot hold \"\\\": the plug-in file would read the text before it as part of the path."
+        << "patternEdit";
+    QTest::newRow("switch in the path") << "matchingFilesRadio" << QStringList({"pathEdit=C:\\a /S", "patternEdit=*"})
+                                        << "Path cannot hold \"/S" + as_switch << "pathEdit";
+    QTest::newRow("switch in the pattern") << "matchingFilesRadio"
+                                           << QStringList({"pathEdit=C:\\a", "patternEdit=*.tmp/X:a"})
+                                           << "Pattern cannot hold \"/X" + as_switch << "patternEdit";
+    QTest::newRow("drive to empty") << "emptyFolderRadio" << QStringList({"pathEdit=C:\\"})
+                                    << "Path needs a \"\\\" (such as C:\\Temp): without one the plug-in file would "
+                                       "hold no action."
+                                    << "pathEdit";
+    QTest::newRow("path read as INI action")
+        << "emptyFolderRadio" << QStringList({"pathEdit=IniFile\\x"})
+        << "Path cannot begin with \"INIFILE\": the plug-in file would read an INI action." << "pathEdit";
+    QTest::newRow("registry verb in the path")
+        << "matchingFilesRadio" << QStringList({"pathEdit=C:\\delkey=1", "patternEdit=*"})
+        << "Path cannot hold \"DELKEY\" with a \"=\" after it: the plug-in file would read a registry action."
+        << "pathEdit";
+    QTest::newRow("switch in the INI section")
+        << "iniRadio" << QStringList({"pathEdit=C:\\App", "iniFileEdit=a.ini", "sectionEdit=Options/Colors"})
+        << "Section cannot hold \"/C" + as_switch << "sectionEdit";
+    QTest::newRow("bar in the INI file name")
+        << "iniRadio" << QStringList({"pathEdit=C:\\App", "iniFileEdit=a|b.ini", "sectionEdit=S"})
+        << "Ini filename cannot hold \"|\": the plug-in file separates INI file, section and key with it."
+        << "iniFileEdit";
+    QTest::newRow("bar in the INI folder")
+        << "iniRadio" << QStringList({"pathEdit=C:\\A|B", "iniFileEdit=a.ini", "sectionEdit=S"})
+        << "Path cannot hold \"|\": the plug-in file separates INI file, section and key with it." << "pathEdit";
+    QTest::newRow("registry verb in the INI key")
+        << "iniRadio" << QStringList({"pathEdit=C:\\App", "iniFileEdit=a.ini", "sectionEdit=S", "keyEdit=EmptyKey=1"})
+        << "Key cannot hold \"EMPTYKEY\" with a \"=\" after it: the plug-in file would read a registry action."
+        << "keyEdit";
+    QTest::newRow("line break in the section")
+        << "iniRadio" << QStringList({"pathEdit=C:\\App", "iniFileEdit=a.ini", "sectionEdit=S\nT"})
+        << "Section cannot hold line breaks or NUL characters: a plug-in file keeps each action on one line."
+        << "sectionEdit";
+  }
+
+  void inputsThatWouldNotReadBackAreRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, edits);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    DialogFixture f;
+    CAddDiskActionDlg dialog(f.services);
+    const DISKACTION original = Parsed("C:\\Old\\*.old /X:keep.old /S");  // exclusions ticked
+    dialog.SetAction(original);
+    dialog.SetGroupId(3);
+    dialog.SetActionsList(&f.list);
+    dialog.show();
+    Child<QRadioButton>(&dialog, kind.toLatin1().constData())->click();
+    for (const QString& pair : edits) {
+      const qsizetype equals = pair.indexOf('=');
+      Child<QLineEdit>(&dialog, pair.left(equals).toLatin1().constData())->setText(pair.mid(equals + 1));
+    }
+    Child<QPushButton>(&dialog, "okButton")->click();
+    QCOMPARE(f.messages.warnings, std::vector<std::u16string>({FromQString(message)}));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(dialog.focusWidget(), Child<QWidget>(&dialog, focus.toLatin1().constData()));
+    for (const QString& pair : edits) {
+      const qsizetype equals = pair.indexOf('=');
+      QCOMPARE(TextOf(&dialog, pair.left(equals).toLatin1().constData()), pair.mid(equals + 1));
+    }
+    QCOMPARE(Composed(dialog.Action()), Composed(original));
+    QCOMPARE(dialog.GroupId(), 3);
   }
 
   void dropsAndBrowseResultsFillPathAndNames() {

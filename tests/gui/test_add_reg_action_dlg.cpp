@@ -104,7 +104,13 @@ class TestAddRegActionDlg : public QObject {
     QTest::newRow("root and backslash") << "HKEY_CLASSES_ROOT\\" << "HKEY_CLASSES_ROOT" << "";
     QTest::newRow("runs again") << "HKEY_CURRENT_USER\\HKEY_USERS\\x" << "HKEY_USERS" << "x";
     QTest::newRow("root inside") << "Software\\HKEY_USERS\\x" << "HKEY_CURRENT_USER" << "Software\\HKEY_USERS\\x";
-    QTest::newRow("short form") << "HKCU\\Software" << "HKEY_CURRENT_USER" << "HKCU\\Software";
+    // Abbreviations stand for the root the author meant.
+    QTest::newRow("HKCU") << "HKCU\\Software" << "HKEY_CURRENT_USER" << "Software";
+    QTest::newRow("HKLM") << "hklm\\SOFTWARE\\Vendor" << "HKEY_LOCAL_MACHINE" << "SOFTWARE\\Vendor";
+    QTest::newRow("HKCR") << "HKCR\\.txt" << "HKEY_CLASSES_ROOT" << ".txt";
+    QTest::newRow("HKU") << "HKU\\.DEFAULT" << "HKEY_USERS" << ".DEFAULT";
+    QTest::newRow("blanks before") << "  HKLM\\x" << "HKEY_LOCAL_MACHINE" << "x";
+    QTest::newRow("no plug-in root") << "HKCC\\System" << "HKEY_CURRENT_USER" << "HKCC\\System";
   }
 
   void pastedKeyPathSplits() {
@@ -320,6 +326,67 @@ class TestAddRegActionDlg : public QObject {
     QCOMPARE(key_edit->text(), key);
     QCOMPARE(Child<QLineEdit>(&dialog, "valuesPrefixEdit")->text(), QString("  "));
     QCOMPARE(Describe(dialog.Action()), Describe(original));
+  }
+
+  // Inputs the file could not hold as shown: OK refuses them, names the
+  // field and leaves the dialog and its input as they were.
+  void inputsThatWouldNotReadBackAreRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");  // typed into the enabled value or prefix edit
+    QTest::addColumn<QString>("message");
+    const QString comma =
+        " cannot hold \",\": the plug-in file would read the text before the last comma as part of the key.";
+    const QString roots = "\": a plug-in can only name the roots HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, "
+                          "HKEY_CLASSES_ROOT and HKEY_USERS.";
+    QTest::newRow("comma in value name") << "deleteValueRadio" << "Software" << "Recent,Last"
+                                         << "Value name" + comma;
+    QTest::newRow("comma in values prefix") << "deleteValueListRadio" << "Software" << "Mru,"
+                                            << "\"Values start with\" field" + comma;
+    QTest::newRow("comma in subkeys prefix") << "deleteSubkeyListRadio" << "Software" << "a,b"
+                                             << "\"Subkeys start with\" field" + comma;
+    QTest::newRow("HKCC") << "deleteKeyRadio" << "HKCC\\System" << "" << "Key cannot start with \"HKCC\\" + roots;
+    QTest::newRow("HKEY_CURRENT_CONFIG") << "deleteKeyRadio" << "HKEY_CURRENT_CONFIG\\System" << ""
+                                         << "Key cannot start with \"HKEY_CURRENT_CONFIG\\" + roots;
+    QTest::newRow("root alone") << "deleteValueRadio" << "hklm" << "x"
+                                << "Key cannot be the root key \"hklm\" alone: choose the root key in the list and "
+                                   "give the key below it.";
+    QTest::newRow("verb in the key") << "deleteValueListRadio" << "Software\\DelKey" << "a=b"
+                                     << "Key cannot hold \"DELKEY\" with a \"=\" after it: the plug-in file would "
+                                        "read another kind of action.";
+    QTest::newRow("line break") << "deleteValueRadio" << "Software" << "a\nb"
+                                << "Value name cannot hold line breaks or NUL characters: a plug-in file keeps each "
+                                   "action on one line.";
+  }
+
+  void inputsThatWouldNotReadBackAreRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    DialogFixture f;
+    CAddRegActionDlg dialog(f.services);
+    const REGACTION original = Parsed("DELVAL=HKEY_USERS\\Software\\Example,Last");
+    dialog.SetAction(original);
+    dialog.SetGroupId(2);
+    dialog.SetActionsList(&f.list);
+    dialog.show();
+    auto* key_edit = Child<QLineEdit>(&dialog, "keyEdit");
+    key_edit->setText(key);
+    Child<QRadioButton>(&dialog, kind.toLatin1().constData())->click();
+    QLineEdit* value_edit = nullptr;
+    for (const char* name : {"valueNameEdit", "valuesPrefixEdit", "subkeysPrefixEdit"})
+      if (Child<QLineEdit>(&dialog, name)->isEnabled()) value_edit = Child<QLineEdit>(&dialog, name);
+    QVERIFY(value_edit || value.isEmpty());
+    if (value_edit) value_edit->setText(value);
+    Child<QPushButton>(&dialog, "okButton")->click();
+    QCOMPARE(f.messages.warnings, std::vector<std::u16string>({FromQString(message)}));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(key_edit->text(), key);
+    if (value_edit) QCOMPARE(value_edit->text(), value);
+    QCOMPARE(Describe(dialog.Action()), Describe(original));
+    QCOMPARE(dialog.GroupId(), 2);
   }
 
   void cancelReturnsNothing() {
