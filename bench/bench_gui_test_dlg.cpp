@@ -22,6 +22,8 @@
 #include <fstream>
 #include <string>
 
+#include "controls/path_choosers.h"
+#include "editor/qt_message_sink.h"
 #include "platform/text.h"
 #include "testrun/dialog/test_dlg.h"
 #include "testrun/dialog/test_run_job.h"
@@ -122,7 +124,10 @@ void RunDialog(benchmark::State& state, const std::function<kestrel::TestRunJob(
   for (auto _ : state) {
     kestrel::CTestResults results;
     std::atomic<Clock::rep> ended{0};
-    kestrel::CTestDlg dialog(nullptr, results, QStringLiteral("/home/ann/plug-ins/example.cln"),
+    // Neither is asked anything: the log is not saved here.
+    kestrel::QtPathChoosers choosers;
+    kestrel::QtMessageSink messages;
+    kestrel::CTestDlg dialog(nullptr, choosers, messages, results, QStringLiteral("/home/ann/plug-ins/example.cln"),
                              QStringLiteral("Tested in the Wine prefix /home/ann/.wine"), make_job(ended));
     Clock::time_point shown_at;
     bool finished = false;

@@ -3,19 +3,28 @@
 // the label naming the tested prefix. Built with ThreadSanitizer too (see
 // KESTREL_TSAN), where the threaded runs below are checked for data races.
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "support/scripted_choosers.h"
+#include "support/scripted_messages.h"
+#include "testrun/dialog/log_find_bar.h"
 #include "testrun/dialog/log_styling.h"
 #include "testrun/dialog/test_dlg.h"
+#include "testrun/dialog/totals_tabs.h"
 
 namespace kestrel {
 
@@ -89,12 +98,15 @@ QTextCharFormat FormatAt(QPlainTextEdit* view, int position) {
 class TestTestDlg : public QObject {
   Q_OBJECT
 
+  testing::ScriptedChoosers choosers;
+  testing::ScriptedMessages messages;
+
  private slots:
   void ShowsTheLogThenStylesIt() {
     ScriptedRun run;
     run.lines = SampleLog();
     CTestResults results;
-    CTestDlg dialog(nullptr, results, kPath, QStringLiteral("Wine prefix: /home/ann/.wine"), run.Job());
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QStringLiteral("Wine prefix: /home/ann/.wine"), run.Job());
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     QCOMPARE(run.calls.load(), 0);  // the run starts from the timer, not from showing
@@ -130,7 +142,7 @@ class TestTestDlg : public QObject {
     ScriptedRun run;
     run.lines = {QStringLiteral("one")};
     CTestResults results;
-    CTestDlg dialog(nullptr, results, kPath, QString(), run.Job());
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     dialog.hide();
@@ -149,7 +161,7 @@ class TestTestDlg : public QObject {
     run.lines = SampleLog().mid(0, 9);
     run.hold = true;
     CTestResults results;
-    CTestDlg dialog(nullptr, results, kPath, QString(), run.Job());
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
 
@@ -173,7 +185,7 @@ class TestTestDlg : public QObject {
     run.lines = {QStringLiteral("Testing: ") + kPath};
     run.hold = true;
     CTestResults results;
-    auto* dialog = new CTestDlg(nullptr, results, kPath, QString(), run.Job());
+    auto* dialog = new CTestDlg(nullptr, choosers, messages, results, kPath, QString(), run.Job());
     dialog->show();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->LogView()->toPlainText().isEmpty(), 10000);
     QVERIFY(dialog->IsRunning());
@@ -189,7 +201,7 @@ class TestTestDlg : public QObject {
     ScriptedRun run;
     for (int i = 0; i < 20000; ++i) run.lines << QStringLiteral("\tDeleted File: C:\\f%1").arg(i);
     CTestResults results;
-    CTestDlg dialog(nullptr, results, kPath, QString(), run.Job());
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     QVERIFY(finished.wait(60000));
@@ -197,10 +209,141 @@ class TestTestDlg : public QObject {
     QVERIFY(dialog.ProgressLabel()->text().contains(QLocale().toString(20000)));
   }
 
+  // Save Log (Ctrl+S) writes the lines as the log holds them, each ended by
+  // CR LF, after asking where; a file that cannot be written is said so.
+  void SavesAndCopiesTheLog() {
+    QTemporaryDir dir;
+    ScriptedRun run;
+    run.lines = SampleLog();
+    CTestResults results;
+    testing::ScriptedChoosers files;
+    testing::ScriptedMessages said;
+    CTestDlg dialog(nullptr, files, said, results, dir.filePath("sample.cln"), QString(), run.Job());
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(!dialog.SaveLogButton()->isEnabled());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(dialog.SaveLogButton()->isEnabled());
+
+    files.answers = {dir.filePath("log.txt"), QString()};
+    QTest::keyClick(&dialog, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(files.asked.size(), size_t(1));
+    QCOMPARE(files.asked[0], testing::ScriptedChoosers::kSaveFile);
+    QCOMPARE(files.requests[0].folder, dir.path());
+    QCOMPARE(files.requests[0].file_name, QString("sample test log"));
+    QFile saved(dir.filePath("log.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QString expected;
+    for (const QString& line : run.lines) expected += line + "\r\n";
+    QCOMPARE(QString::fromUtf8(saved.readAll()), expected);
+    // Line for line what the view shows below its empty first line.
+    QString as_shown = expected;
+    as_shown.replace("\r\n", "\n").replace(u'\r', u'\n').replace(QChar::ParagraphSeparator, u'\n').replace(QChar::Nbsp, u' ');
+    QCOMPARE(u'\n' + as_shown, dialog.LogView()->toPlainText() + u'\n');
+
+    // Cancelled: nothing written, nothing said.
+    dialog.SaveLogButton()->click();
+    QVERIFY(said.warnings.empty());
+    files.answers = {dir.filePath("no such folder/log.txt")};
+    QVERIFY(!dialog.SaveLog());
+    QCOMPARE(said.warnings.size(), size_t(1));
+    QVERIFY(QString::fromStdU16String(said.warnings[0]).startsWith("The log could not be saved to " + dir.filePath("no such folder/log.txt")));
+
+    dialog.CopyAllButton()->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), dialog.LogView()->toPlainText());
+  }
+
+  // Ctrl+F opens the Find bar; Enter and F3 find the next occurrence, without
+  // regard to case and round the end, Shift+Enter the one before; a text that
+  // is not there is said so; Escape closes the bar and not the dialog.
+  void FindsInTheLog() {
+    ScriptedRun run;
+    run.lines = SampleLog();
+    CTestResults results;
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(finished.wait(10000));
+    CLogFindBar* bar = dialog.FindBar();
+    QVERIFY(!bar->isVisible());
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), bar->FindEdit());
+
+    const QString text = dialog.LogView()->toPlainText();
+    const int first = int(text.indexOf("Deleted "));
+    const int second = int(text.indexOf("Deleted ", first + 1));
+    const int third = int(text.indexOf("Deleted ", second + 1));
+    QVERIFY(third > second);
+    QCOMPARE(text.indexOf("Deleted ", third + 1), -1);
+    const auto selected = [&] { return dialog.LogView()->textCursor().selectionStart(); };
+    QTest::keyClicks(bar->FindEdit(), "deLETED ");
+    QTest::keyClick(bar->FindEdit(), Qt::Key_Return);
+    QCOMPARE(selected(), first);
+    QCOMPARE(dialog.LogView()->textCursor().selectedText(), QString("Deleted "));
+    QTest::keyClick(bar->FindEdit(), Qt::Key_F3);
+    QCOMPARE(selected(), second);
+    QTest::keyClick(bar->FindEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(selected(), first);
+    QTest::keyClick(bar->FindEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(selected(), third);  // round the start
+    QVERIFY(!bar->Note()->text().isEmpty());
+    dialog.FindBar()->findChild<QPushButton*>("findNextButton")->click();
+    QCOMPARE(selected(), first);  // round the end
+
+    bar->FindEdit()->setText("no such words");
+    QTest::keyClick(bar->FindEdit(), Qt::Key_Return);
+    QCOMPARE(bar->Note()->text(), QString("\"no such words\" not found"));
+    QCOMPARE(selected(), first);
+    QTest::keyClick(bar->FindEdit(), Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(dialog.isVisible());
+  }
+
+  // The colons of the totals line up whatever the font, and lines that begin
+  // with a tab keep an indent short of them.
+  void AlignsTheTotals_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("sans") << QFont("DejaVu Sans", 9);
+    QTest::newRow("mono") << QFont("DejaVu Sans Mono", 12);
+    QTest::newRow("serif large") << QFont("DejaVu Serif", 21);
+    QFont condensed("DejaVu Sans", 7);
+    condensed.setStretch(QFont::Condensed);
+    QTest::newRow("small") << condensed;
+  }
+  void AlignsTheTotals() {
+    QFETCH(QFont, font);
+    ScriptedRun run;
+    run.lines = SampleLog();
+    CTestResults results;
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(finished.wait(10000));
+    dialog.LogView()->setFont(font);
+
+    QTextDocument* document = dialog.LogView()->document();
+    QList<qreal> colons;
+    qreal item_indent = -1;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+      document->documentLayout()->blockBoundingRect(block);  // laid out
+      const QString line = block.text();
+      const QTextLine laid = block.layout()->lineAt(0);
+      if (IsTotalsLine(line)) colons << laid.cursorToX(int(line.indexOf(u'\t')) + 1);
+      if (line.startsWith("\tDeleted File") && item_indent < 0) item_indent = laid.cursorToX(1);
+    }
+    QCOMPARE(colons.size(), 5);
+    for (qreal x : colons) QCOMPARE(x, colons.first());
+    QVERIFY(item_indent > 0);
+    QVERIFY(item_indent < colons.first());
+    QVERIFY(!IsTotalsLine("\tDeleted File: C:\\x\t: y"));
+  }
+
   void LongPrefixDoesNotWidenTheDialog() {
     CTestResults results;
     const QString label = QStringLiteral("Wine prefix: /") + QString(3000, u'x');
-    CTestDlg dialog(nullptr, results, kPath, label, {});
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, label, {});
     QVERIFY(dialog.minimumSizeHint().width() < 1000);
     QCOMPARE(dialog.WorldLabel()->toolTip(), label);
   }

@@ -1,13 +1,19 @@
 #include "testrun/dialog/test_dlg.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -15,8 +21,12 @@
 #include <utility>
 
 #include "controls/dialog_units.h"
+#include "controls/path_choosers.h"
+#include "platform/message_sink.h"
+#include "testrun/dialog/log_find_bar.h"
 #include "testrun/dialog/log_styling.h"
 #include "testrun/dialog/test_log_relay.h"
+#include "testrun/dialog/totals_tabs.h"
 
 namespace kestrel {
 
@@ -26,9 +36,14 @@ bool IsItemLine(const QString& line) { return line.startsWith(QLatin1String("\tD
 
 }  // namespace
 
-CTestDlg::CTestDlg(QWidget* parent, CTestResults& results, QString plugin_path, QString world_label,
-                   TestRunJob job)
-    : QDialog(parent), results_(results), plugin_path_(std::move(plugin_path)), job_(std::move(job)) {
+CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& messages, CTestResults& results,
+                   QString plugin_path, QString world_label, TestRunJob job)
+    : QDialog(parent),
+      choosers_(choosers),
+      messages_(messages),
+      results_(results),
+      plugin_path_(std::move(plugin_path)),
+      job_(std::move(job)) {
   setWindowTitle(QStringLiteral("Test"));
 
   log_ = new QPlainTextEdit(this);
@@ -45,6 +60,9 @@ CTestDlg::CTestDlg(QWidget* parent, CTestResults& results, QString plugin_path, 
     field.setColor(group, QPalette::Text, palette().color(QPalette::Active, QPalette::Text));
   }
   log_->setPalette(field);
+  // The totals' tab stops follow the view's font.
+  log_->installEventFilter(this);
+  find_bar_ = new CLogFindBar(log_, this);
 
   world_label_ = new QLabel(world_label, this);
   world_label_->setObjectName(QStringLiteral("world"));
@@ -61,26 +79,48 @@ CTestDlg::CTestDlg(QWidget* parent, CTestResults& results, QString plugin_path, 
   progress_label_ = new QLabel(this);
   progress_label_->setObjectName(QStringLiteral("progress"));
 
-  stop_button_ = new QPushButton(QStringLiteral("Stop"), this);
-  stop_button_->setAutoDefault(false);
+  auto button = [this](const char* text, const char* name) {
+    auto* made = new QPushButton(QString::fromLatin1(text), this);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setAutoDefault(false);
+    return made;
+  };
+  find_button_ = button("&Find...", "findButton");
+  copy_button_ = button("&Copy All", "copyAllButton");
+  save_button_ = button("&Save Log...", "saveLogButton");
+  stop_button_ = button("S&top", "stopButton");
+  ok_button_ = button("OK", "okButton");
   stop_button_->setEnabled(false);
-  ok_button_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_button_->setAutoDefault(false);
+  // The whole log is copied or saved once the run has ended.
+  copy_button_->setEnabled(false);
+  save_button_->setEnabled(false);
   const int button_width = DialogUnitsX(this, 68);
   stop_button_->setMinimumWidth(button_width);
   ok_button_->setMinimumWidth(button_width);
+  connect(find_button_, &QPushButton::clicked, find_bar_, &CLogFindBar::Open);
+  connect(copy_button_, &QPushButton::clicked, this, &CTestDlg::CopyAll);
+  connect(save_button_, &QPushButton::clicked, this, &CTestDlg::SaveLog);
   connect(stop_button_, &QPushButton::clicked, this, &CTestDlg::OnStop);
   connect(ok_button_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto shortcut = [this](QKeySequence::StandardKey key, auto handler) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, handler);
+  };
+  shortcut(QKeySequence::Save, [this] { save_button_->click(); });
+  shortcut(QKeySequence::Find, [this] { find_bar_->Open(); });
+  shortcut(QKeySequence::FindNext, [this] { find_bar_->isVisible() ? void(find_bar_->FindNext()) : find_bar_->Open(); });
+  shortcut(QKeySequence::FindPrevious,
+           [this] { find_bar_->isVisible() ? void(find_bar_->FindPrevious()) : find_bar_->Open(); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(busy_);
   buttons->addWidget(progress_label_, 1);
-  buttons->addWidget(stop_button_);
-  buttons->addWidget(ok_button_);
-  buttons->addStretch(1);
+  for (QPushButton* each : {find_button_, copy_button_, save_button_, stop_button_, ok_button_})
+    buttons->addWidget(each);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(5, 10, 5, 8);
   layout->addWidget(log_, 1);
+  layout->addWidget(find_bar_);
   layout->addWidget(world_label_);
   layout->addLayout(buttons);
   resize(DialogUnitsX(this, 478), DialogUnitsY(this, 310));
@@ -207,6 +247,9 @@ void CTestDlg::FinishRun() {
   const auto runs = ComputeLogStyle(text_, LogKeyPhrases(plugin_path_));
   text_.clear();
   ApplyLogStyle(document, runs, ErrorColorFor(log_->palette().color(QPalette::Text)));
+  AlignTotals(*log_);
+  copy_button_->setEnabled(true);
+  save_button_->setEnabled(true);
 
   log_->setTextCursor(QTextCursor(&document));
   log_->verticalScrollBar()->setValue(0);
@@ -227,6 +270,43 @@ void CTestDlg::StopAndWait() {
   if (!worker_.joinable()) return;
   stop_requested_ = true;
   worker_.join();
+}
+
+QString CTestDlg::LogFileText() const {
+  QString text;
+  for (size_t i = 0; i < next_line_; ++i) {
+    text += QString::fromStdU16String(results_.CopyLine(i));
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+bool CTestDlg::SaveLog() {
+  const QFileInfo plugin(plugin_path_);
+  FileDialogRequest request;
+  request.title = QStringLiteral("Save Log");
+  request.filter = QStringLiteral("Text Files (*.txt *.log);;All Files (*)");
+  request.default_suffix = QStringLiteral("txt");
+  if (plugin.isAbsolute() && plugin.absoluteDir().exists()) request.folder = plugin.absolutePath();
+  request.file_name = plugin.completeBaseName().isEmpty() ? QStringLiteral("Test log")
+                                                          : plugin.completeBaseName() + QStringLiteral(" test log");
+  const std::optional<QString> chosen = choosers_.ChooseSaveFile(this, request);
+  if (!chosen) return false;
+  // Written whole or not at all: an old file of that name stays until the new one is complete.
+  QSaveFile file(*chosen);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(LogFileText().toUtf8());
+    if (file.commit()) return true;
+  }
+  messages_.Warning(QStringLiteral("The log could not be saved to %1: %2").arg(*chosen, file.errorString()).toStdU16String());
+  return false;
+}
+
+void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(log_->toPlainText()); }
+
+bool CTestDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == log_ && event->type() == QEvent::FontChange && complete_) AlignTotals(*log_);
+  return QDialog::eventFilter(watched, event);
 }
 
 void CTestDlg::done(int result) {

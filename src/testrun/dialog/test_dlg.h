@@ -3,7 +3,9 @@
 // it opens it starts the run on a worker thread; lines appear as the run finds
 // them, a busy indicator counts the items found, "Stop" ends the run early,
 // and when the run is complete the log is styled and shown from its top. A
-// label below the log says which Wine prefix was tested.
+// label below the log says which Wine prefix was tested. The log can be
+// searched (Find, Ctrl+F), copied whole (Copy All) and saved as a text file
+// (Save Log, Ctrl+S).
 
 #include <QDialog>
 #include <QString>
@@ -23,6 +25,9 @@ class QPushButton;
 
 namespace kestrel {
 
+class CLogFindBar;
+class MessageSink;
+class PathChoosers;
 class TestLogRelay;
 
 // The test run as the dialog starts it, on its worker thread: it resets
@@ -36,9 +41,10 @@ class CTestDlg : public QDialog {
  public:
   // `results` belongs to the caller and outlives the dialog; `plugin_path` is
   // the tested file as the log's first line names it; `world_label` says which
-  // Wine prefix the job tests.
-  CTestDlg(QWidget* parent, CTestResults& results, QString plugin_path, QString world_label,
-           TestRunJob job);
+  // Wine prefix the job tests. Save Log asks `choosers` for the file and tells
+  // `messages` when it cannot be written.
+  CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& messages, CTestResults& results,
+           QString plugin_path, QString world_label, TestRunJob job);
   ~CTestDlg() override;
 
   // Closing ends a run first (its log is completed as for Stop).
@@ -52,6 +58,18 @@ class CTestDlg : public QDialog {
   QPushButton* OkButton() const { return ok_button_; }
   QLabel* WorldLabel() const { return world_label_; }
   QLabel* ProgressLabel() const { return progress_label_; }
+  QPushButton* SaveLogButton() const { return save_button_; }
+  QPushButton* CopyAllButton() const { return copy_button_; }
+  QPushButton* FindButton() const { return find_button_; }
+  CLogFindBar* FindBar() const { return find_bar_; }
+
+  // The log as a text file holds it: every line shown so far, each ended by
+  // CR LF, line breaks inside a line as the log holds them.
+  QString LogFileText() const;
+  // Asks for a file and writes LogFileText to it; true when written.
+  bool SaveLog();
+  // Puts the view's whole text on the clipboard.
+  void CopyAll();
 
   // Milliseconds to wait after showing before the run starts.
   static constexpr int kStartDelayMs = 100;
@@ -67,6 +85,7 @@ class CTestDlg : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnTimer();
@@ -79,6 +98,8 @@ class CTestDlg : public QDialog {
   void StopAndWait();
   void ShowProgress();
 
+  PathChoosers& choosers_;
+  MessageSink& messages_;
   CTestResults& results_;
   const QString plugin_path_;
   TestRunJob job_;
@@ -89,6 +110,10 @@ class CTestDlg : public QDialog {
   QLabel* progress_label_ = nullptr;
   QPushButton* stop_button_ = nullptr;
   QPushButton* ok_button_ = nullptr;
+  QPushButton* save_button_ = nullptr;
+  QPushButton* copy_button_ = nullptr;
+  QPushButton* find_button_ = nullptr;
+  CLogFindBar* find_bar_ = nullptr;
   TestLogRelay* relay_ = nullptr;
 
   QTimer start_timer_;
