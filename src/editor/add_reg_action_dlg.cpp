@@ -57,7 +57,7 @@ CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
   BuildControls();
   wine_ = services_.programs.FindProgram(QStringLiteral("wine"));
   if (wine_.isEmpty()) {
-    registry_editor_->setEnabled(false);
+    // Left enabled: a click says what is missing.
     registry_editor_->setToolTip(
         QStringLiteral("Wine is not installed (no \"wine\" program was found in PATH), so there is no "
                        "registry editor to start."));
@@ -238,12 +238,21 @@ void CAddRegActionDlg::KeyChanged() {
 }
 
 void CAddRegActionDlg::StartRegistryEditor() {
-  if (wine_.isEmpty()) return;
+  if (wine_.isEmpty()) {
+    services_.messages.Warning(
+        u"The registry editor could not be started: it is Wine's \"regedit\", and no \"wine\" program was found "
+        u"in PATH.");
+    return;
+  }
   // Without a prefix of our own, Wine picks its default one.
   QStringList environment;
   if (!services_.wine_prefix.empty())
     environment << QStringLiteral("WINEPREFIX=") + QString::fromStdString(services_.wine_prefix.string());
-  services_.programs.StartDetached(wine_, {QStringLiteral("regedit")}, environment);
+  if (!services_.programs.StartDetached(wine_, {QStringLiteral("regedit")}, environment)) {
+    const QString tried = QStringList{environment.join(u' '), wine_, QStringLiteral("regedit")}.join(u' ').trimmed();
+    services_.messages.Warning(
+        QStringLiteral("The registry editor could not be started: \"%1\" did not start.").arg(tried).toStdU16String());
+  }
 }
 
 void CAddRegActionDlg::Ok() {

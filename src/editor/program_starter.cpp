@@ -27,4 +27,23 @@ bool QtProgramStarter::StartDetached(const QString& program, const QStringList& 
   return process.startDetached();
 }
 
+std::optional<QByteArray> QtProgramStarter::RunAndCapture(const QString& program, const QStringList& arguments,
+                                                          int timeout_ms) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    process.kill();
+    process.waitForFinished(1000);
+    return std::nullopt;
+  }
+  return process.readAllStandardOutput();
+}
+
+QString QtProgramStarter::LocateApplication(const QString& desktop_id) const {
+  return QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktop_id);
+}
+
 }  // namespace kestrel

@@ -1,9 +1,12 @@
 #pragma once
-// Starting other programs (the registry editor, a text editor) without waiting
-// for them: always a program and an argument list, never a shell command line.
+// Other programs: found in PATH, started without waiting for them (the
+// registry editor, a text editor), or run to read what they answer (xdg-mime).
+// Always a program and an argument list, never a shell command line.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kestrel {
 
@@ -16,6 +19,13 @@ class ProgramStarter {
   // `environment` ("NAME=value" entries). True when it started.
   virtual bool StartDetached(const QString& program, const QStringList& arguments,
                              const QStringList& environment) = 0;
+  // Runs the program to its end and returns its standard output; nullopt when
+  // it cannot start, fails, or takes longer than `timeout_ms`.
+  virtual std::optional<QByteArray> RunAndCapture(const QString& program, const QStringList& arguments,
+                                                  int timeout_ms) = 0;
+  // The desktop file of an application ("org.gnome.TextEditor.desktop") in
+  // the desktop's application folders; empty when there is none.
+  virtual QString LocateApplication(const QString& desktop_id) const = 0;
 };
 
 class QtProgramStarter : public ProgramStarter {
@@ -23,6 +33,9 @@ class QtProgramStarter : public ProgramStarter {
   QString FindProgram(const QString& name) const override;
   bool StartDetached(const QString& program, const QStringList& arguments,
                      const QStringList& environment) override;
+  std::optional<QByteArray> RunAndCapture(const QString& program, const QStringList& arguments,
+                                          int timeout_ms) override;
+  QString LocateApplication(const QString& desktop_id) const override;
 };
 
 }  // namespace kestrel

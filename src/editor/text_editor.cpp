@@ -1,8 +1,6 @@
 #include "editor/text_editor.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "editor/program_starter.h"
 
@@ -43,17 +41,52 @@ std::optional<QStringList> SplitExec(const QString& exec) {
   return args;
 }
 
-// The text/plain handler's desktop file id, as xdg-mime reports it.
-QString DefaultTextApplication(ProgramStarter& programs) {
+// How long xdg-mime may take to answer before it counts as no answer.
+constexpr int kQueryTimeoutMs = 3000;
+
+// The text/plain handler's desktop file id, as xdg-mime reports it; empty
+// when there is none, with what happened added to `tried`.
+QString DefaultTextApplication(ProgramStarter& programs, QStringList& tried) {
   const QString xdg_mime = programs.FindProgram(QStringLiteral("xdg-mime"));
-  if (xdg_mime.isEmpty()) return {};
-  QProcess query;
-  query.start(xdg_mime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")});
-  if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-    query.kill();
+  if (xdg_mime.isEmpty()) {
+    tried << QStringLiteral("xdg-mime, to find the default application for text/plain: not found in PATH");
     return {};
   }
-  return QString::fromUtf8(query.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+  const std::optional<QByteArray> answer = programs.RunAndCapture(
+      xdg_mime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/plain")}, kQueryTimeoutMs);
+  const QString id = answer ? QString::fromUtf8(*answer).split(u'\n').value(0).trimmed() : QString();
+  if (!answer) {
+    tried << QStringLiteral("%1 query default text/plain: failed").arg(xdg_mime);
+  } else if (id.isEmpty()) {
+    tried << QStringLiteral("%1 query default text/plain: no application named").arg(xdg_mime);
+  }
+  return id;
+}
+
+// Starts the application of desktop file `id` on `file`.
+bool StartDesktopApplication(ProgramStarter& programs, const QString& id, const QString& file, QStringList& tried) {
+  const QString desktop_path = programs.LocateApplication(id);
+  QFile desktop(desktop_path);
+  if (desktop_path.isEmpty() || !desktop.open(QIODevice::ReadOnly)) {
+    tried << QStringLiteral("%1, the default application for text/plain: its desktop file was not found").arg(id);
+    return false;
+  }
+  const std::optional<ProgramLaunch> launch =
+      LaunchFromExec(DesktopEntryExec(QString::fromUtf8(desktop.readAll())), file);
+  if (!launch) {
+    tried << QStringLiteral("%1: its desktop file names no program to start").arg(desktop_path);
+    return false;
+  }
+  const QString program = launch->program.contains(u'/') ? launch->program : programs.FindProgram(launch->program);
+  if (program.isEmpty()) {
+    tried << QStringLiteral("%1 (from %2): not found in PATH").arg(launch->program, desktop_path);
+    return false;
+  }
+  if (!programs.StartDetached(program, launch->arguments, {})) {
+    tried << QStringLiteral("%1 (from %2): did not start").arg(program, desktop_path);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -133,20 +166,27 @@ QString DesktopEntryExec(const QString& desktop_file_text) {
   return {};
 }
 
-bool OpenInTextEditor(ProgramStarter& programs, const QString& file) {
-  const QString id = DefaultTextApplication(programs);
-  if (!id.isEmpty()) {
-    QFile desktop(QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id));
-    if (desktop.open(QIODevice::ReadOnly)) {
-      const std::optional<ProgramLaunch> launch = LaunchFromExec(DesktopEntryExec(QString::fromUtf8(desktop.readAll())), file);
-      if (launch) {
-        const QString program = launch->program.contains(u'/') ? launch->program : programs.FindProgram(launch->program);
-        if (!program.isEmpty() && programs.StartDetached(program, launch->arguments, {})) return true;
-      }
-    }
+TextEditorStart OpenInTextEditor(ProgramStarter& programs, const QString& file) {
+  TextEditorStart start;
+  const QString id = DefaultTextApplication(programs, start.tried);
+  if (!id.isEmpty() && StartDesktopApplication(programs, id, file, start.tried)) {
+    start.started = true;
+    return start;
   }
   const QString xdg_open = programs.FindProgram(QStringLiteral("xdg-open"));
-  return !xdg_open.isEmpty() && programs.StartDetached(xdg_open, {file}, {});
+  if (xdg_open.isEmpty()) {
+    start.tried << QStringLiteral("xdg-open: not found in PATH");
+  } else if (programs.StartDetached(xdg_open, {file}, {})) {
+    start.started = true;
+  } else {
+    start.tried << QStringLiteral("%1: did not start").arg(xdg_open);
+  }
+  return start;
+}
+
+QString TextEditorFailure(const TextEditorStart& start) {
+  return QStringLiteral("No text editor could be started to view the plug-in.\n\nTried:\n") +
+         start.tried.join(u'\n');
 }
 
 }  // namespace kestrel

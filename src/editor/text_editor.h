@@ -28,8 +28,18 @@ std::optional<ProgramLaunch> LaunchFromExec(const QString& exec, const QString& 
 // with the value escapes (\s \n \t \r \\) undone; empty when there is none.
 QString DesktopEntryExec(const QString& desktop_file_text);
 
+// What opening a file in the text editor came to: whether a program started,
+// and each way tried, in order, with what became of it.
+struct TextEditorStart {
+  bool started = false;
+  QStringList tried;
+};
+
 // Starts the desktop's text editor on `file`, not waiting for it: the default
-// application for text/plain, else xdg-open. False when nothing could start.
-bool OpenInTextEditor(ProgramStarter& programs, const QString& file);
+// application for text/plain as xdg-mime names it, else xdg-open.
+TextEditorStart OpenInTextEditor(ProgramStarter& programs, const QString& file);
+
+// The message for the author when no text editor started.
+QString TextEditorFailure(const TextEditorStart& start);
 
 }  // namespace kestrel

@@ -432,16 +432,28 @@ class TestAddRegActionDlg : public QObject {
     QCOMPARE(f.starter.started[0].environment, QStringList());
   }
 
+  // Nothing silent: without Wine, or when it does not start, a click says
+  // what was tried.
   void registryEditorNeedsWine() {
     DialogFixture f;
     f.starter.installed.clear();
     CAddRegActionDlg dialog(f.services);
     dialog.show();
     auto* button = Child<QPushButton>(&dialog, "registryEditorButton");
-    QVERIFY(!button->isEnabled());
     QVERIFY(button->toolTip().contains("Wine is not installed"));
     button->click();
     QVERIFY(f.starter.started.empty());
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+    QVERIFY(f.messages.warnings[0].find(u"no \"wine\" program was found in PATH") != std::u16string::npos);
+
+    f.starter.installed.insert("wine", "/usr/bin/wine");
+    f.starter.failing.insert("/usr/bin/wine");
+    CAddRegActionDlg second(f.services);
+    second.show();
+    Child<QPushButton>(&second, "registryEditorButton")->click();
+    QCOMPARE(f.messages.warnings.size(), size_t(2));
+    QCOMPARE(f.messages.warnings[1], std::u16string(u"The registry editor could not be started: "
+                                                    u"\"WINEPREFIX=/home/joe/.wine /usr/bin/wine regedit\" did not start."));
   }
 
   void enterPressesOk() {
