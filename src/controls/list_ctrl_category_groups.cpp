@@ -1,17 +1,50 @@
 #include "controls/list_ctrl_category_groups.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <algorithm>
 
 namespace kestrel {
 namespace {
 
 // Paints a group item over the whole width: the title in bold, the subtitle
 // after it in grey, and a rule to the right edge. Rows get the usual look.
+// Every item is tall enough for the row icons and the check box, whichever
+// item the view measures; a cell whose text is cut shows it whole in a tool
+// tip.
 class GroupHeaderDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), CListCtrl_Category_Groups::MinimumRowHeight(option.widget)));
+    return size;
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(CGroupedListModel::kIsGroupRole).toBool())
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QStyle* style = view->style();
+    const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+    // The style keeps a margin on either side of the text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QString text = item.text;
+    if (text.isEmpty() || item.fontMetrics.horizontalAdvance(text) <= text_rect.width() - 2 * margin) {
+      QToolTip::hideText();
+      return true;
+    }
+    QToolTip::showText(event->globalPos(), CListCtrl_Category_Groups::ToolTipFor(text), view->viewport(),
+                       view->visualRect(index));
+    return true;
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!index.data(CGroupedListModel::kIsGroupRole).toBool()) {
@@ -74,6 +107,7 @@ CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent, int newer_
   setModel(&model_);
   setItemDelegate(new GroupHeaderDelegate(this));
   setUniformRowHeights(true);  // keeps large lists fast
+  setIconSize(QSize(kIconSize, kIconSize));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setExpandsOnDoubleClick(false);
@@ -96,6 +130,29 @@ CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent, int newer_
   });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { TakeViewSelection(); });
   ExpandGroups(0, model_.rowCount() - 1);
+}
+
+int CListCtrl_Category_Groups::MinimumRowHeight(const QWidget* widget) {
+  const QStyle* style = widget ? widget->style() : nullptr;
+  const int check = style ? style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget) : kIconSize;
+  const int text = widget ? widget->fontMetrics().height() : kIconSize;
+  // Two pixels above and below whatever is tallest.
+  return std::max({kIconSize, check, text}) + 4;
+}
+
+QString CListCtrl_Category_Groups::ToolTipFor(const QString& text) {
+  // Lines of a width a screen holds; the text itself is shown as it is, never
+  // read as markup.
+  constexpr qsizetype kLine = 100;
+  QStringList lines;
+  for (qsizetype from = 0; from < text.size();) {
+    qsizetype length = std::min(kLine, text.size() - from);
+    if (from + length < text.size() && text[from + length - 1].isHighSurrogate()) --length;  // pairs stay whole
+    lines << text.mid(from, length).toHtmlEscaped();
+    from += length;
+  }
+  return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) +
+         QStringLiteral("</p>");
 }
 
 CListCtrl_Category_Groups::~CListCtrl_Category_Groups() {

@@ -25,6 +25,14 @@ class CListCtrl_Category_Groups : public QTreeView, private GroupedListObserver 
   const CGroupedList& List() const { return list_; }
   CGroupedListModel& Model() { return model_; }
 
+  // The row icons' size, in device-independent pixels.
+  static constexpr int kIconSize = 16;
+  // The least height of an item: the icon, the check box and a line of text
+  // of `widget`'s font fit, with room to spare.
+  static int MinimumRowHeight(const QWidget* widget);
+  // The tool tip that shows a cut cell's whole text.
+  static QString ToolTipFor(const QString& text);
+
   // Operations of the control, answered by its list.
   void AddGroup(int group_id, int position, std::u16string_view title) {
     list_.AddGroup(group_id, position, title);

@@ -4,8 +4,11 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
+#include "controls/action_images.h"
 #include "controls/list_ctrl_category_groups.h"
 #include "platform/text.h"
 
@@ -142,6 +145,76 @@ class TestListCtrlCategoryGroups : public QObject {
     QCOMPARE(list.Row(1).texts[2], over);
     control.resizeColumnToContents(2);  // sizes by the shown text: at once
     QVERIFY(control.columnWidth(2) < 100000);
+  }
+
+  // Run at scale factors 1 and 2 (ctest runs this file twice): whichever item
+  // the view measures (a group header comes first), every row holds its
+  // 16-pixel icon and check box whole, and the icon has pixels for the scale.
+  void rowsHoldTheirIcons() {
+    CListCtrl_Category_Groups control;
+    CGroupedList& list = control.List();
+    list.EnableGroupView(true);
+    control.AddGroup(0, 0, u"Registry Actions");
+    control.AddGroup(1, 1, u"File/Folder Actions");
+    list.AppendRow(MakeRow(0, 0));
+    list.AppendRow(MakeRow(1, 1));
+    control.resize(600, 300);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    QCOMPARE(control.iconSize(), QSize(16, 16));
+    const CGroupedListModel& model = control.Model();
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex index = model.IndexOfRow(row);
+      QStyleOptionViewItem option;
+      option.initFrom(control.viewport());
+      option.rect = control.visualRect(index);
+      option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
+                        QStyleOptionViewItem::HasDisplay;
+      option.decorationSize = control.iconSize();
+      option.icon = model.data(index, Qt::DecorationRole).value<QIcon>();
+      option.text = Text(model, index);
+      const QRect icon = control.style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, &control);
+      const QRect check = control.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &control);
+      QVERIFY2(option.rect.contains(icon), qPrintable(QString("row %1 is %2 high").arg(row).arg(option.rect.height())));
+      QVERIFY(option.rect.contains(check));
+      QVERIFY(option.rect.height() >= 16 + 2);
+    }
+    const qreal scale = control.devicePixelRatioF();
+    const QPixmap pixmap = ActionIcon(kRegistryImage).pixmap(QSize(16, 16), scale);
+    QCOMPARE(pixmap.size(), QSize(16, 16) * scale);
+  }
+
+  // A cell whose text is cut shows the whole text in a tool tip; a cell that
+  // shows all of its text has none.
+  void cutCellsShowTheirTextInAToolTip() {
+    CListCtrl_Category_Groups control;
+    CGroupedList& list = control.List();
+    list.EnableGroupView(true);
+    control.AddGroup(0, 0, u"Registry Actions");
+    const QString whole = "HKEY_CURRENT_USER\\Software\\" + QString(250, u'k') + "<b>\\end";
+    ListRow cut = MakeRow(0, 0);
+    cut.texts[0] = whole.toStdU16String();
+    list.AppendRow(cut);
+    list.AppendRow(MakeRow(1, 0, "short"));
+    control.resize(500, 300);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+
+    const auto ask_at = [&](int row) {
+      const QRect cell = control.visualRect(control.Model().IndexOfRow(row));
+      QHelpEvent event(QEvent::ToolTip, cell.center(), control.viewport()->mapToGlobal(cell.center()));
+      QCoreApplication::sendEvent(control.viewport(), &event);
+    };
+    ask_at(0);
+    QVERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    QVERIFY(!tip.isEmpty());
+    // Shown as text (the "<b>" too), broken into lines a screen holds.
+    const QString shown = QTextDocumentFragment::fromHtml(tip).toPlainText();
+    QCOMPARE(QString(shown).remove(u'\n'), whole);
+    QVERIFY(shown.split(u'\n').size() > 1);
+    ask_at(1);
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void rowsOfMissingGroupsAreHiddenUntilTheGroupComes() {
