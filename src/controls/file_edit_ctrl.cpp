@@ -1,5 +1,6 @@
 #include "controls/file_edit_ctrl.h"
 
+#include <QDir>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -9,9 +10,13 @@
 #include <QToolTip>
 
 #include "controls/action_images.h"
+#include "controls/browse_start.h"
+#include "controls/busy_cursor.h"
 #include "controls/path_choosers.h"
 #include "controls/qt_text.h"
 #include "platform/host_to_windows_path.h"
+#include "platform/prefix_file_system.h"
+#include "platform/windows_world.h"
 
 namespace kestrel {
 
@@ -48,6 +53,8 @@ CFileEditCtrl::CFileEditCtrl(PathChoosers& choosers, QWidget* parent)
   setMouseTracking(true);  // the tool tips follow the mouse
   LayOutButton();
 }
+
+CFileEditCtrl::~CFileEditCtrl() = default;
 
 bool CFileEditCtrl::SetMode(unsigned flags) {
   if (flags & kFolderMode) {
@@ -104,6 +111,31 @@ QString CFileEditCtrl::WindowsForm(const QString& host_path) const {
   return windows ? ToQString(*windows) : host_path;
 }
 
+void CFileEditCtrl::SetWinePrefix(std::filesystem::path prefix) {
+  prefix_ = std::move(prefix);
+  world_.reset();
+}
+
+void CFileEditCtrl::SetRegistryExports(std::vector<std::filesystem::path> exports) {
+  registry_exports_ = std::move(exports);
+  world_.reset();
+}
+
+QString CFileEditCtrl::BrowseFolder() {
+  const QString typed = text();
+  const bool variables = typed.contains(u'%');
+  std::optional<std::filesystem::path> prefix;
+  if (!prefix_.empty()) prefix = prefix_;
+  if (variables && !world_) {
+    // Reading a prefix's registry takes a moment; only paths with variables need it.
+    BusyCursor busy;
+    world_ = std::make_unique<WindowsWorld>(LoadWindowsWorld(prefix, registry_exports_));
+  }
+  if (world_) return BrowseStartFolder(typed, world_->files(), &world_->system(), prefix_, QDir::homePath());
+  const PrefixFileSystem files(prefix_);
+  return BrowseStartFolder(typed, files, nullptr, prefix_, QDir::homePath());
+}
+
 bool CFileEditCtrl::Notify(int code, const QString* path) {
   if (!handler_) return true;
   return handler_(PathNotification{this, code, path}) == 0;
@@ -121,7 +153,7 @@ void CFileEditCtrl::StartBrowse() {
 
 bool CFileEditCtrl::BrowseForFolder() {
   bool set = false;
-  if (std::optional<QString> folder = choosers_.ChooseFolder(this)) {
+  if (std::optional<QString> folder = choosers_.ChooseFolder(this, folder_source_ ? folder_source_() : BrowseFolder())) {
     // A folder without a path on disk gives nothing to show.
     if (!folder->isEmpty()) {
       QString path = WindowsForm(*folder);
@@ -140,7 +172,9 @@ bool CFileEditCtrl::BrowseForFolder() {
 }
 
 void CFileEditCtrl::BrowseForFile() {
-  if (std::optional<QString> file = choosers_.ChooseOpenFile(this, FileDialogRequest{})) {
+  FileDialogRequest request;
+  request.folder = folder_source_ ? folder_source_() : BrowseFolder();
+  if (std::optional<QString> file = choosers_.ChooseOpenFile(this, request)) {
     const QString path = WindowsForm(*file);
     if (Notify(kBrowseResult, &path)) setText(path);
   } else {

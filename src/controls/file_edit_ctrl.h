@@ -14,11 +14,14 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kestrel {
 
 class PathChoosers;
+class WindowsWorld;
 
 class CFileEditCtrl : public QLineEdit {
   Q_OBJECT
@@ -49,9 +52,19 @@ class CFileEditCtrl : public QLineEdit {
   using PathHandler = std::function<int(const PathNotification&)>;
 
   explicit CFileEditCtrl(PathChoosers& choosers, QWidget* parent = nullptr);
+  ~CFileEditCtrl() override;
 
   // The prefix whose drives give paths their Windows form; empty: none.
-  void SetWinePrefix(std::filesystem::path prefix) { prefix_ = std::move(prefix); }
+  void SetWinePrefix(std::filesystem::path prefix);
+  // Registry exports that stand in for the prefix's registry when typed path
+  // variables are expanded; empty: the prefix's own.
+  void SetRegistryExports(std::vector<std::filesystem::path> exports);
+  // Where the browse dialogs open; unset: BrowseFolder. A field of names
+  // browses in the folder its host dialog's path field gives.
+  void SetBrowseFolderSource(std::function<QString()> source) { folder_source_ = std::move(source); }
+  // The folder of the typed path, else the prefix's drive C:, else home
+  // (see BrowseStartFolder).
+  QString BrowseFolder();
   void SetPathHandler(PathHandler handler) { handler_ = std::move(handler); }
 
   // Folder mode and file mode exclude each other and one must be given;
@@ -102,6 +115,10 @@ class CFileEditCtrl : public QLineEdit {
 
   PathChoosers& choosers_;
   std::filesystem::path prefix_;
+  std::vector<std::filesystem::path> registry_exports_;
+  std::function<QString()> folder_source_;
+  // The prefix's world, read when a typed path first needs its variables.
+  std::unique_ptr<WindowsWorld> world_;
   PathHandler handler_;
   unsigned mode_ = kFolderMode;
   bool button_held_ = false;

@@ -17,10 +17,10 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& re
 
 }  // namespace
 
-std::optional<QString> QtPathChoosers::ChooseFolder(QWidget* owner) {
-  const QString folder = QFileDialog::getExistingDirectory(owner);
-  if (folder.isEmpty()) return std::nullopt;
-  return folder;
+std::optional<QString> QtPathChoosers::ChooseFolder(QWidget* owner, const QString& folder) {
+  const QString chosen = QFileDialog::getExistingDirectory(owner, QString(), folder);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
 }
 
 std::optional<QString> QtPathChoosers::ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) {

@@ -21,8 +21,8 @@ struct FileDialogRequest {
 class PathChoosers {
  public:
   virtual ~PathChoosers() = default;
-  // nullopt when the user cancels.
-  virtual std::optional<QString> ChooseFolder(QWidget* owner) = 0;
+  // nullopt when the user cancels. The chooser opens in `folder`; empty: its own choice.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) = 0;
   // An existing file.
   virtual std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogRequest& request) = 0;
@@ -30,7 +30,7 @@ class PathChoosers {
 
 class QtPathChoosers : public PathChoosers {
  public:
-  std::optional<QString> ChooseFolder(QWidget* owner) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) override;
   std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogRequest& request) override;
 };

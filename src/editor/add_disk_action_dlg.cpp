@@ -115,6 +115,9 @@ void CAddDiskActionDlg::BuildControls() {
   section_edit_->setObjectName(QStringLiteral("sectionEdit"));
   key_edit_ = new QLineEdit(action_box);
   key_edit_->setObjectName(QStringLiteral("keyEdit"));
+  // Names of files are browsed for in the folder of the path field.
+  for (CFileEditCtrl* edit : {pattern_edit_, exclusion_edit_, ini_file_edit_})
+    edit->SetBrowseFolderSource([this] { return path_edit_->BrowseFolder(); });
   for (QLineEdit* edit : {static_cast<QLineEdit*>(pattern_edit_), static_cast<QLineEdit*>(exclusion_edit_),
                           static_cast<QLineEdit*>(ini_file_edit_), section_edit_, key_edit_})
     edit->setMinimumWidth(DialogUnitsX(this, 141));

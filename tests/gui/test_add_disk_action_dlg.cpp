@@ -10,6 +10,7 @@
 #include "controls/hint.h"
 #include "controls/qt_text.h"
 #include "editor/add_disk_action_dlg.h"
+#include "platform/prefix_system_info.h"
 #include "platform/text.h"
 #include "support/dialog_fixture.h"
 #include "support/temp_prefix.h"
@@ -414,6 +415,51 @@ class TestAddDiskActionDlg : public QObject {
     QCOMPARE(path->text(), QString("C:\\Program Data"));
     path->StartBrowse();  // the path edit places its folder itself
     QCOMPARE(path->text(), QString("C:\\Temp\\"));
+  }
+
+  // The browse dialogs open in the folder of the typed path, found through
+  // the prefix's drives with its variables expanded, else in drive C:; the
+  // fields of names browse where the path field points.
+  void browseOpensWhereTheTypedPathIs() {
+    DiskFixture f;
+    f.CFolder("Logs/App");
+    const std::string user = ToUtf8(LoginName());
+    f.CFolder(("users/" + user + "/AppData/Roaming/Example").c_str());
+    CAddDiskActionDlg dialog(f.services);
+    dialog.show();
+    auto* path = Child<CFileEditCtrl>(&dialog, "pathEdit");
+    auto* pattern = Child<CFileEditCtrl>(&dialog, "patternEdit");
+    const auto canonical = [](const QString& folder) { return QFileInfo(folder).canonicalFilePath(); };
+    const QString drive_c = canonical(QString::fromStdString(f.prefix.DriveC().string()));
+    const QList<std::pair<QString, QString>> cases = {
+        {"C:\\Logs\\App\\", drive_c + "/Logs/App"},
+        {"c:\\logs\\APP\\missing\\deeper", drive_c + "/Logs/App"},
+        {"%APPDATA%\\Example\\Cache", drive_c + "/users/" + QString::fromStdString(user) + "/AppData/Roaming/Example"},
+        {"", drive_c},
+        {"D:\\nowhere", drive_c},
+        {"relative\\folder", drive_c},
+        {drive_c + "/Logs/App/x.log", drive_c + "/Logs/App"},
+    };
+    for (const auto& [typed, folder] : cases) {
+      path->setText(typed);
+      path->StartBrowse();
+      QCOMPARE(f.choosers.asked.back(), testing::ScriptedChoosers::kFolder);
+      QVERIFY2(canonical(f.choosers.requests.back().folder) == folder, qPrintable(typed + " -> " + f.choosers.requests.back().folder));
+    }
+    path->setText("C:\\Logs\\App");
+    pattern->setText("*.log");
+    pattern->StartBrowse();
+    QCOMPARE(f.choosers.asked.back(), testing::ScriptedChoosers::kOpenFile);
+    QCOMPARE(canonical(f.choosers.requests.back().folder), drive_c + "/Logs/App");
+  }
+
+  // Without a prefix there is no drive C: the home folder, not the working folder.
+  void browseWithoutPrefixOpensAtHome() {
+    DialogFixture f;
+    CAddDiskActionDlg dialog(f.services);
+    dialog.show();
+    Child<CFileEditCtrl>(&dialog, "pathEdit")->StartBrowse();
+    QCOMPARE(f.choosers.requests.back().folder, QDir::homePath());
   }
 
   void droppedFolderIsStoredWithoutBackslash() {

@@ -1,6 +1,6 @@
 #pragma once
 // PathChoosers for widget tests: answers from a script, one per call, and
-// remembers what was asked. A null QString in the script, or an exhausted
+// remembers what was asked (a folder chooser's request holds only its folder). A null QString in the script, or an exhausted
 // script, cancels.
 
 #include <deque>
@@ -15,7 +15,11 @@ class ScriptedChoosers : public PathChoosers {
  public:
   enum Kind { kFolder, kOpenFile, kSaveFile };
 
-  std::optional<QString> ChooseFolder(QWidget*) override { return Next(kFolder, {}); }
+  std::optional<QString> ChooseFolder(QWidget*, const QString& folder) override {
+    FileDialogRequest request;
+    request.folder = folder;
+    return Next(kFolder, request);
+  }
   std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogRequest& request) override {
     return Next(kOpenFile, request);
   }
