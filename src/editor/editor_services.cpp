@@ -1,10 +1,21 @@
 #include "editor/editor_services.h"
 
+#include <QStandardPaths>
+
+#include "platform/user_name.h"
 #include "platform/windows_world.h"
 
 namespace kestrel {
 
 QtEditorServices::QtEditorServices()
-    : services_{messages_, choosers_, programs_, DefaultPrefix().value_or(std::filesystem::path())} {}
+    : services_{messages_,
+                choosers_,
+                programs_,
+                DefaultPrefix().value_or(std::filesystem::path()),
+                CurrentUserName(),
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                [](const std::filesystem::path& plugin, const TestWorldChoice& world) {
+                  return MakeTestRunJob(plugin, world);
+                }} {}
 
 }  // namespace kestrel

@@ -1,15 +1,20 @@
 #pragma once
 // What the editor's windows need from outside themselves, handed to each on
 // construction: where messages go, the choosers, the starter of other
-// programs and the Wine prefix whose drives give dropped and browsed paths
-// their Windows form.
+// programs, the Wine prefix whose drives give dropped and browsed paths
+// their Windows form, and what the program reads from its environment (the
+// user's name, the Documents folder) or starts there (test runs).
 
+#include <QString>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "controls/path_choosers.h"
 #include "editor/program_starter.h"
 #include "editor/qt_message_sink.h"
 #include "platform/message_sink.h"
+#include "testrun/dialog/test_run_job.h"
 
 namespace kestrel {
 
@@ -19,10 +24,17 @@ struct EditorServices {
   ProgramStarter& programs;
   // Empty when there is none (no WINEPREFIX and no ~/.wine).
   std::filesystem::path wine_prefix;
+  // The Provider of a new plug-in; nullopt when the system cannot tell.
+  std::optional<std::u16string> user_name = std::nullopt;
+  // Where file dialogs start when no plug-in file gives a folder; empty: home.
+  QString documents_folder = QString();
+  // Makes the run of each test; empty: MakeTestRunJob.
+  TestRunFactory test_runs = TestRunFactory();
 };
 
-// The program's own services: message boxes, Qt dialogs, real processes and
-// the prefix Wine would use (DefaultPrefix).
+// The program's own services: message boxes, Qt dialogs, real processes, the
+// prefix Wine would use (DefaultPrefix), the login name, the desktop's
+// Documents folder and real test runs.
 class QtEditorServices {
  public:
   QtEditorServices();

@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "controls/busy_cursor.h"
@@ -27,7 +26,6 @@
 #include "editor/test_command.h"
 #include "editor/text_editor.h"
 #include "platform/text.h"
-#include "platform/user_name.h"
 
 namespace kestrel {
 namespace {
@@ -232,13 +230,13 @@ void CKestrelDlg::ShowNewDocument() {
 // --- Commands ---
 
 void CKestrelDlg::New() {
-  NewPlugin(*actions_, CurrentUserName());
+  NewPlugin(*actions_, services_.user_name);
   ShowNewDocument();
 }
 
 bool CKestrelDlg::ReadFile(const QString& path) {
   BusyCursor busy;
-  const bool read = ReadPlugin(*actions_, path.toStdU16String(), CurrentUserName());
+  const bool read = ReadPlugin(*actions_, path.toStdU16String(), services_.user_name);
   ShowNewDocument();
   return read;
 }
@@ -248,7 +246,7 @@ QString CKestrelDlg::DocumentFolder() const {
     const QDir folder = QFileInfo(CurrentPath()).absoluteDir();
     if (folder.exists()) return folder.absolutePath();
   }
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString& documents = services_.documents_folder;
   if (!documents.isEmpty() && QDir(documents).exists()) return documents;
   return QDir::homePath();
 }
@@ -301,16 +299,16 @@ void CKestrelDlg::Save() {
 }
 
 void CKestrelDlg::Test() {
-  std::optional<std::filesystem::path> prefix;
-  if (!services_.wine_prefix.empty()) prefix = services_.wine_prefix;
+  TestWorldChoice world;
+  if (!services_.wine_prefix.empty()) world.prefix = services_.wine_prefix;
   RunTestCommand(TestCommandHost{
-      this, services_.messages, test_results_, [this] { return document_.current_path; },
+      this, services_.messages, services_.choosers, test_results_, [this] { return document_.current_path; },
       [this] { return document_.modified; }, [this] { Save(); },
       [this] {
         TakeFields();
         WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages);
       },
-      std::move(prefix)});
+      std::move(world), services_.test_runs});
 }
 
 void CKestrelDlg::AddRegistryAction() {
@@ -362,7 +360,8 @@ void CKestrelDlg::ViewInNotepad() {
     services_.messages.Warning(u"Plug-in has to be saved before it can be viewed.");
     return;
   }
-  OpenInTextEditor(services_.programs, CurrentPath());
+  const TextEditorStart start = OpenInTextEditor(services_.programs, CurrentPath());
+  if (!start.started) services_.messages.Warning(TextEditorFailure(start).toStdU16String());
 }
 
 void CKestrelDlg::About() { dialogs_.RunAboutDialog(this); }

@@ -27,8 +27,9 @@ bool RunTestCommand(const TestCommandHost& host) {
   }
 
   const std::filesystem::path plugin_path(ToUtf8(host.current_path()));
-  CTestDlg dialog(host.window, host.results, LoggedPluginPath(plugin_path), DescribeTestWorld(host.prefix),
-                  MakeTestRunJob(plugin_path, host.prefix));
+  TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);
+  CTestDlg dialog(host.window, host.choosers, host.messages, host.results, LoggedPluginPath(plugin_path),
+                  DescribeTestWorld(host.world), std::move(job));
   dialog.exec();
   return true;
 }

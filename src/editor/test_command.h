@@ -10,11 +10,14 @@
 #include <string>
 
 #include "platform/message_sink.h"
+#include "testrun/dialog/test_run_job.h"
 #include "testrun/test_results.h"
 
 class QWidget;
 
 namespace kestrel {
+
+class PathChoosers;
 
 inline constexpr char16_t kSaveBeforeTestQuestion[] = u"Plug-in has to be saved before it can be tested.\n\nSave it?";
 inline constexpr char16_t kModifiedBeforeTestQuestion[] =
@@ -23,13 +26,15 @@ inline constexpr char16_t kModifiedBeforeTestQuestion[] =
 // What the command needs from the main window.
 struct TestCommandHost {
   QWidget* window;                               // parent of the test dialog
-  MessageSink& messages;                         // the two questions
+  MessageSink& messages;                         // the two questions, the test dialog's messages
+  PathChoosers& choosers;                        // the test dialog's Save Log
   CTestResults& results;                         // filled by the run
   std::function<std::u16string()> current_path;  // the document's current path (host path)
   std::function<bool()> is_modified;
   std::function<void()> save;                    // the Save command, with its file dialog
   std::function<void()> write;                   // the writer to the current path, no dialog
-  std::optional<std::filesystem::path> prefix;   // the Wine prefix to test in; none: empty world
+  TestWorldChoice world;                         // the Wine prefix and registry exports to test in
+  TestRunFactory make_job;                       // the run; empty: MakeTestRunJob
 };
 
 // Runs the command; true when the test dialog was shown.

@@ -1,17 +1,24 @@
 #include "platform/user_name.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/text.h"
 
 namespace kestrel {
 
-std::optional<std::u16string> CurrentUserName() {
-  for (const char* variable : {"USER", "LOGNAME"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return FromUtf8(value);
+std::optional<std::u16string> ChooseUserName(const char* login_name, const char* user, const char* logname) {
+  for (const char* name : {login_name, user, logname}) {
+    if (name && *name) return FromUtf8(name);
   }
   return std::nullopt;
+}
+
+std::optional<std::u16string> CurrentUserName() {
+  const passwd* entry = getpwuid(geteuid());
+  return ChooseUserName(entry ? entry->pw_name : nullptr, std::getenv("USER"), std::getenv("LOGNAME"));
 }
 
 }  // namespace kestrel

@@ -5,9 +5,9 @@
 
 #include <QMenu>
 #include <QMimeData>
-#include <QStandardPaths>
 
 #include "controls/hint.h"
+#include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/test_dialog_driver.h"
 #include "support/window_fixture.h"
@@ -124,8 +124,8 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(f.choosers.requests.at(0).title, QString("Load Plug-in File"));
     QCOMPARE(f.choosers.requests.at(0).filter, QString("Plug-in Files (*.cln)"));
     QCOMPARE(f.choosers.requests.at(0).default_suffix, QString("cln"));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QCOMPARE(f.choosers.requests.at(0).folder, QDir(documents).exists() ? documents : QDir::homePath());
+    // The fixture gives no Documents folder.
+    QCOMPARE(f.choosers.requests.at(0).folder, QDir::homePath());
     QCOMPARE(f.Edit("filenameEdit")->text(), f.Path("a.cln"));
     QCOMPARE(f.Edit("descriptionEdit")->text(), QString("Removes the recent file list of the example editor"));
     QCOMPARE(f.List().RowCount(), 3);
@@ -321,6 +321,46 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(f.starter.started.size(), size_t(1));
     QCOMPARE(f.starter.started[0].program, QString("/usr/bin/xdg-open"));
     QCOMPARE(f.starter.started[0].arguments, QStringList{path});
+  }
+
+  // Nothing silent: when no text editor starts, the author hears what was tried.
+  void viewInNotepadSaysWhenNothingStarts() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    Child<QAction>(f.window.get(), "viewItem")->trigger();
+    QVERIFY(f.starter.started.empty());
+    QVERIFY(Warnings(f.messages).startsWith("No text editor could be started to view the plug-in."));
+    QVERIFY(Warnings(f.messages).contains("xdg-open: not found in PATH"));
+  }
+
+  // What the window would read from the environment comes through its
+  // services: the Provider of a new plug-in, the Documents folder, the runs.
+  void environmentComesThroughTheServices() {
+    WindowFixture f;
+    f.services.user_name = u"ann";
+    f.services.documents_folder = f.dir.path();
+    int runs = 0;
+    f.services.test_runs = [&runs](const std::filesystem::path& plugin, const TestWorldChoice& world) -> TestRunJob {
+      ++runs;
+      return [plugin, world](CTestResults& results, TestLogSink* sink, RunStop) {
+        results.Reset(sink);
+        results.AddLine(u"ran " + FromUtf8(plugin.filename().string()) + u" in " +
+                        FromUtf8(world.prefix.value_or("none").string()));
+        results.NotifyComplete();
+      };
+    };
+    f.window = std::make_unique<CKestrelDlg>(f.services, f.dialogs);
+    f.window->show();
+    QCOMPARE(f.Edit("providerEdit")->text(), QString("ann"));
+    f.choosers.answers = {QString()};
+    f.window->Open();
+    QCOMPARE(f.choosers.requests.back().folder, f.dir.path());
+
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    testing::TestDialogDriver driver;
+    f.window->Test();
+    QCOMPARE(runs, 1);
+    QCOMPARE(driver.text, QString("\nran p.cln in /nonexistent-prefix"));
   }
 
   void onlyTypingInTheFilenameBoxSetsModified() {

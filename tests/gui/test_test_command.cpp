@@ -12,6 +12,7 @@
 #include "editor/test_command.h"
 #include "platform/text.h"
 #include "support/prefix_builder.h"
+#include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_dialog_driver.h"
@@ -34,6 +35,7 @@ std::string Plugin(const std::string& registry_action) {
 struct FakeWindow {
   testing::TempDir dir;
   testing::ScriptedMessages messages;
+  testing::ScriptedChoosers choosers;
   CTestResults results;
   std::u16string current_path;
   bool modified = false;
@@ -44,7 +46,7 @@ struct FakeWindow {
 
   TestCommandHost Host(std::optional<std::filesystem::path> prefix) {
     return TestCommandHost{
-        nullptr, messages, results, [this] { return current_path; }, [this] { return modified; },
+        nullptr, messages, choosers, results, [this] { return current_path; }, [this] { return modified; },
         [this] {
           ++saves;
           if (saved_text.empty()) return;
@@ -56,7 +58,7 @@ struct FakeWindow {
           dir.Write("saved plug-in.cln", written_text);
           modified = false;
         },
-        std::move(prefix)};
+        TestWorldChoice{std::move(prefix), {}}, {}};
   }
 };
 
@@ -195,7 +197,9 @@ class TestTestCommand : public QObject {
       real(results, &gate, stop);
     };
     CTestResults results;
-    CTestDlg dialog(nullptr, results, LoggedPluginPath(path), DescribeTestWorld(fixture.prefix.Root()), held);
+    testing::ScriptedChoosers choosers;
+    testing::ScriptedMessages messages;
+    CTestDlg dialog(nullptr, choosers, messages, results, LoggedPluginPath(path), DescribeTestWorld(fixture.prefix.Root()), held);
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.LogView()->toPlainText().isEmpty(), 10000);
