@@ -26,11 +26,13 @@ class Silent : public MessageSink, public PathChoosers, public ProgramStarter, p
  public:
   void Warning(std::u16string_view) override {}
   bool AskYesNo(std::u16string_view) override { return false; }
-  std::optional<QString> ChooseFolder(QWidget*) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogRequest&) override { return std::nullopt; }
   std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogRequest&) override { return std::nullopt; }
   QString FindProgram(const QString&) const override { return {}; }
   bool StartDetached(const QString&, const QStringList&, const QStringList&) override { return false; }
+  std::optional<QByteArray> RunAndCapture(const QString&, const QStringList&, int) override { return std::nullopt; }
+  QString LocateApplication(const QString&) const override { return {}; }
   std::optional<RegistryActionChoice> RunRegistryActionDialog(QWidget*, const CGroupedList&, const REGACTION&,
                                                               int) override {
     return std::nullopt;
