@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file_io.h"
+
 namespace kestrel {
 
 namespace {
@@ -118,19 +120,16 @@ bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFil
   file = BulkFile();
   reason.clear();
   const std::string quoted = "\"" + path.string() + "\"";
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below anyway.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  // Only a regular file is opened at all (a device could act on the open).
+  struct stat st {};
+  ReadResult result;
+  int fd = OpenRegularFile(path, LastLink::kFollow, st, result, reason);
   if (fd < 0) {
-    reason = "cannot open " + quoted + ": " + std::strerror(errno);
+    if (result == ReadResult::kMissing) reason = "cannot open " + quoted + ": " + std::strerror(ENOENT);
     return false;
   }
-  struct stat st {};
   bool ok = false;
-  if (::fstat(fd, &st) != 0) {
-    reason = "cannot examine " + quoted + ": " + std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    reason = quoted + " is not a regular file";
-  } else if (uint64_t(st.st_size) > max_bytes) {
+  if (uint64_t(st.st_size) > max_bytes) {
     reason = quoted + " is too large (" + std::to_string(st.st_size) + " bytes)";
   } else {
     try {

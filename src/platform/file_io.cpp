@@ -39,31 +39,54 @@ class Fd {
 
 }  // namespace
 
-ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
-                         std::string& reason) {
-  bytes = {};
+int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
+                    std::string& reason) {
+  result = ReadResult::kFailed;
   reason.clear();
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below anyway.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) {
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return ReadResult::kMissing;
-    reason = "Cannot open " + Quoted(path) + ": " + ErrnoText(error);
-    return ReadResult::kFailed;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    reason = "Cannot examine " + Quoted(path) + ": " + ErrnoText(errno);
-    return ReadResult::kFailed;
+  const bool follow = last == LastLink::kFollow;
+  if (::fstatat(AT_FDCWD, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) result = ReadResult::kMissing;
+    else reason = "Cannot examine " + Quoted(path) + ": " + ErrnoText(error);
+    return -1;
   }
   if (S_ISDIR(st.st_mode)) {
     reason = Quoted(path) + " is a folder";
-    return ReadResult::kFailed;
+    return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    reason = Quoted(path) + " is not a regular file";
-    return ReadResult::kFailed;
+    reason = Quoted(path) + (S_ISLNK(st.st_mode) ? " is a link" : " is not a regular file");
+    return -1;
   }
+  // O_NONBLOCK and O_NOCTTY keep whatever might be swapped in since the
+  // fstatat from blocking the open or becoming our terminal.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) result = ReadResult::kMissing;
+    else reason = "Cannot open " + Quoted(path) + ": " + ErrnoText(error);
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+      opened.st_ino != st.st_ino) {
+    ::close(fd);
+    reason = Quoted(path) + " changed while it was opened";
+    return -1;
+  }
+  st = opened;
+  result = ReadResult::kRead;
+  return fd;
+}
+
+ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
+                         std::string& reason, LastLink last) {
+  bytes = {};
+  struct stat st {};
+  ReadResult result;
+  Fd fd(OpenRegularFile(path, last, st, result, reason));
+  if (fd.get() < 0) return result;
   if (uint64_t(st.st_size) > max_bytes) {
     reason = Quoted(path) + " is too large (" + std::to_string(st.st_size) + " bytes)";
     return ReadResult::kFailed;
@@ -95,9 +118,11 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, 
 
 std::string ReadFileStart(const std::filesystem::path& path, size_t count) {
   std::string start;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return start;
+  ReadResult result;
+  std::string reason;
+  Fd fd(OpenRegularFile(path, LastLink::kFollow, st, result, reason));
+  if (fd.get() < 0) return start;
   start.resize(count);
   size_t got = 0;
   while (got < count) {

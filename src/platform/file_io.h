@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace kestrel {
 
 enum class ReadResult { kRead, kMissing, kFailed };
@@ -20,15 +22,29 @@ struct FileBytes {
   std::string_view View() const { return {data.get(), size}; }
 };
 
+// Whether a link in the last place of a path is followed to the file it names.
+// Inside a Wine prefix a path is taken as it is on disk past the drive's link:
+// a link there is no regular file.
+enum class LastLink { kFollow, kRefuse };
+
+// Opens the regular file at `path` for reading. fstatat asks first what is
+// there, so a folder, a device, a FIFO or a socket is never opened (opening one
+// may block, or act: opening /dev/ptmx makes a pseudo-terminal). The open must
+// then give the same file, or it is closed again: nothing swapped in between
+// is read. Returns the descriptor (closed by the caller) and fills `st`; -1
+// with kMissing when nothing is there, or kFailed and a reason.
+int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
+                    std::string& reason);
+
 // Reads the regular file at `path` into `bytes`. kMissing when nothing is there;
-// kFailed with a reason when it cannot be read, is a folder or a device (never
-// opened in a way that could block), or is larger than `max_bytes`.
+// kFailed with a reason when it cannot be read, is no regular file (never
+// opened, see OpenRegularFile), or is larger than `max_bytes`.
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
-                         std::string& reason);
+                         std::string& reason, LastLink last = LastLink::kFollow);
 
 // The first `count` bytes of the regular file at `path`, fewer when it is
 // shorter; empty when it is missing, unreadable or no regular file (opened
-// the same way as above, so a FIFO cannot block).
+// the same way as above).
 std::string ReadFileStart(const std::filesystem::path& path, size_t count);
 
 // Replaces the file at `path` by `bytes`: writes a temporary file in the same

@@ -19,10 +19,11 @@ struct FileAttributes {
 };
 
 struct FolderEntry {
-  std::u16string name;
+  std::u16string name;     // as shown: bytes that are not UTF-8 become U+FFFD
   bool is_folder = false;  // a link to a folder is a folder and a link
   bool is_link = false;
   uint64_t size = 0;
+  std::string raw_name = {};  // as read from the disk, where it differs from `name`
 };
 
 class FileSystem {
@@ -41,6 +42,19 @@ class FileSystem {
   // The host path of an existing file, for readers that open it themselves
   // (INI files). nullopt when the path maps to nothing.
   virtual std::optional<std::filesystem::path> HostPath(std::u16string_view windows_path) const = 0;
+
+  // Walks go down a tree by the names its listings read, not by the names as
+  // shown: two names on disk may show alike (bytes that are not UTF-8), or
+  // show as a path of their own ("x\y" is one name on Linux), and each entry
+  // walked must be the one listed. A location is the file system's own
+  // handle on a folder: Locate gives it for a Windows path (empty when that
+  // maps to nothing), AppendChild extends it by an entry of the folder's
+  // listing, and ListLocation lists it like ListFolder. These defaults take
+  // the Windows path as the location, for file systems whose shown names are
+  // their names.
+  virtual std::string Locate(std::u16string_view windows_folder) const;
+  virtual void AppendChild(std::string& location, const FolderEntry& entry) const;
+  virtual bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const;
 };
 
 }  // namespace kestrel

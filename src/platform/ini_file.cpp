@@ -149,9 +149,9 @@ struct IniFile::Impl {
   std::deque<Section> sections;      // first occurrences in file order, then added ones
   FoldMap<Section*> by_name;
 
-  void Load() {
+  void Load(LastLink last) {
     FileBytes bytes;
-    switch (ReadWholeFile(path, kMaxFileBytes, bytes, load_error)) {
+    switch (ReadWholeFile(path, kMaxFileBytes, bytes, load_error, last)) {
       case ReadResult::kMissing: return;
       case ReadResult::kFailed: return;
       case ReadResult::kRead: break;
@@ -312,9 +312,9 @@ struct IniFile::Impl {
 
 IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
 
-IniFile::IniFile(std::filesystem::path path) : IniFile() {
+IniFile::IniFile(std::filesystem::path path, LastLink last) : IniFile() {
   impl_->path = std::move(path);
-  impl_->Load();
+  impl_->Load(last);
 }
 
 IniFile IniFile::CreateNew(std::filesystem::path path) {

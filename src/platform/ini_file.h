@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/text_encoding.h"
 
 namespace kestrel {
@@ -31,7 +32,8 @@ class IniFile {
 
   // Reads and indexes the file at `path`. When it cannot be read the profile is
   // empty and LoadError() says why; a file that does not exist is no error.
-  explicit IniFile(std::filesystem::path path);
+  // Only a regular file is opened (see OpenRegularFile).
+  explicit IniFile(std::filesystem::path path, LastLink last = LastLink::kFollow);
   // An empty profile for `path` that replaces whatever file is there on Save.
   static IniFile CreateNew(std::filesystem::path path);
 

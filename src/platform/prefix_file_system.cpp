@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -160,25 +162,24 @@ std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_v
   return std::filesystem::path(host);
 }
 
-bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vector<FolderEntry>& out) const {
-  out.clear();
-  std::string host;
-  struct stat st;
-  if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return false;
-  DIR* dir = opendir(host.c_str());
-  if (!dir) return false;
-  const int fd = dirfd(dir);
+namespace {
 
-  out.push_back(FolderEntry{u".", true, false, 0});
-  out.push_back(FolderEntry{u"..", true, false, 0});
+// Lists the open folder `dir` at `host` into `out` (after "." and ".."), then
+// closes it.
+bool ListOpenFolder(const std::string& host, DIR* dir, const PrefixFileSystem::EntryHook& hook,
+                    std::vector<FolderEntry>& out) {
+  const int fd = dirfd(dir);
+  out.push_back(FolderEntry{u".", true, false, 0, {}});
+  out.push_back(FolderEntry{u"..", true, false, 0, {}});
+  struct stat st;
   while (dirent* de = readdir(dir)) {
     const char* name = de->d_name;
     if (IsDotOrDotDot(name)) continue;
-    if (entry_hook_) entry_hook_(host, name);
+    if (hook) hook(host, name);
     FolderEntry entry;
     // The entry type from readdir spares a stat for folders; files need one
     // for their size, links for what they point to. An entry that is gone by
-    // the time it is looked at is left out.
+    // the time it is looked at is left out. Nothing is opened but folders.
     switch (de->d_type) {
       case DT_DIR:
         entry.is_folder = true;
@@ -197,13 +198,58 @@ bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vecto
         Describe(st, entry);
         break;
     }
-    entry.name = FromUtf8(name);
+    const std::string_view raw(name);
+    entry.name = FromUtf8(raw);
+    if (!IsValidUtf8(raw)) entry.raw_name = raw;
     out.push_back(std::move(entry));
   }
   closedir(dir);
   std::sort(out.begin() + 2, out.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return ListingOrderLess(a.name, b.name); });
   return true;
+}
+
+}  // namespace
+
+bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vector<FolderEntry>& out) const {
+  out.clear();
+  std::string host;
+  struct stat st;
+  if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return false;
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return false;
+  return ListOpenFolder(host, dir, entry_hook_, out);
+}
+
+std::string PrefixFileSystem::Locate(std::u16string_view windows_folder) const {
+  std::string host;
+  struct stat st;
+  if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return {};
+  // The trailing "/" lets the listing follow a link that is the folder itself.
+  if (host.back() != '/') host += '/';
+  return host;
+}
+
+void PrefixFileSystem::AppendChild(std::string& location, const FolderEntry& entry) const {
+  if (location.back() != '/') location += '/';
+  if (entry.raw_name.empty()) location += ToUtf8(entry.name);
+  else location += entry.raw_name;
+}
+
+bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<FolderEntry>& out) const {
+  out.clear();
+  if (location.empty()) return false;
+  // O_DIRECTORY: nothing but a folder is ever opened here.
+  const int fd = ::open(location.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return false;
+  }
+  std::string host = location;
+  if (host.size() > 1 && host.back() == '/') host.pop_back();
+  return ListOpenFolder(host, dir, entry_hook_, out);
 }
 
 }  // namespace kestrel

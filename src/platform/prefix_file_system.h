@@ -14,10 +14,12 @@
 // root here). Links are followed when a path is resolved.
 //
 // Names that are not valid UTF-8 on disk are listed with U+FFFD in place of
-// each bad byte. Such a listed name still leads back to its file: when the
-// exact spelling fails, the folder is searched by comparing the decoded names,
-// so every name a listing gives can be passed back in a path. When two raw
-// names decode to the same text, the first in listing order wins.
+// each bad byte, as Wine shows them. Such a listed name still leads back to its
+// file: when the exact spelling fails, the folder is searched by comparing the
+// decoded names, so every name a listing gives can be passed back in a path.
+// When two raw names decode to the same text, the first in listing order wins;
+// walks do not depend on that, since they go down by locations (host paths
+// built from the raw names the listings read).
 //
 // Listings skip entries that vanish while the folder is read and links whose
 // target is missing (nothing exists there, as Attributes also answers).
@@ -42,6 +44,14 @@ class PrefixFileSystem final : public FileSystem {
   std::optional<FileAttributes> Attributes(std::u16string_view windows_path) const override;
   bool ListFolder(std::u16string_view windows_folder, std::vector<FolderEntry>& out) const override;
   std::optional<std::filesystem::path> HostPath(std::u16string_view windows_path) const override;
+
+  // A location is a host path. The walk's own folder is located as any path
+  // (links on its way followed); below it each step is an entry's raw name,
+  // and a listing there does not follow a link in the last place, so a
+  // folder swapped for a link after it was listed is not entered.
+  std::string Locate(std::u16string_view windows_folder) const override;
+  void AppendChild(std::string& location, const FolderEntry& entry) const override;
+  bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const override;
 
   const std::filesystem::path& Prefix() const { return prefix_; }
 

@@ -38,10 +38,13 @@ size_t SystemInfo::ExpandEnvironment(std::u16string_view source, size_t buffer_c
   return needed;
 }
 
-std::u16string KilobyteText(uint64_t bytes) {
-  uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+std::u16string KilobyteText(ByteTotal bytes) {
+  ByteTotal kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
   std::u16string digits;
-  for (char c : std::to_string(kilobytes)) digits += char16_t(c);
+  do {
+    digits.insert(digits.begin(), char16_t(u'0' + unsigned(kilobytes % 10)));
+    kilobytes /= 10;
+  } while (kilobytes != 0);
   std::u16string text;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';

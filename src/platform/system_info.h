@@ -35,8 +35,13 @@ class SystemInfo {
   size_t ExpandEnvironment(std::u16string_view source, size_t buffer_chars, std::u16string& out) const;
 };
 
+// A sum of 64-bit file sizes. It has twice their bits, so no count of files a
+// run can meet (fewer than 2^64) makes it wrap: five sparse files of 4 EiB
+// add up to 20 EiB, not to what is left over at 2^64.
+__extension__ typedef unsigned __int128 ByteTotal;
+
 // "1,500 bytes" -> "2 KB": rounded up to whole kilobytes, thousands grouped with
 // ",", the way the Windows shell shows sizes.
-std::u16string KilobyteText(uint64_t bytes);
+std::u16string KilobyteText(ByteTotal bytes);
 
 }  // namespace kestrel

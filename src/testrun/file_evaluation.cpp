@@ -6,6 +6,7 @@
 #include "document/disk_action.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
+#include "testrun/log_text.h"
 #include "testrun/path_variables.h"
 
 namespace kestrel {
@@ -74,7 +75,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
     EvaluateEmptyPath(results, files, full_path, stop);
     if (remove_folder && !stop.Requested()) {
       ++results.folders_deleted;
-      results.AddLine(u"\tDeleted Folder If Empty: " + full_path);
+      results.AddLine(LogLine(u"\tDeleted Folder If Empty: ", full_path));
     }
     return true;
   }
@@ -83,7 +84,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
   if (remove_folder && !stop.Requested()) {
     // Reported whatever the folder still holds.
     ++results.folders_deleted;
-    results.AddLine(u"\tDeleted Empty Folder: " + folder);
+    results.AddLine(LogLine(u"\tDeleted Empty Folder: ", folder));
   }
   return true;
 }
@@ -107,20 +108,23 @@ void EvaluateIniAction(CTestResults& results, const FileSystem& files, std::u16s
   if (!files.Attributes(file)) return;
   const auto host = files.HostPath(file);
   if (!host) return;
-  const IniFile ini(*host);
+  // The file as it is on disk: a link in its place is not followed, and only a
+  // regular file is opened (never a device, whatever the action names).
+  const IniFile ini(*host, LastLink::kRefuse);
   // A small buffer is enough to learn whether anything is there.
   constexpr int kProbeChars = 10;
   std::u16string probe;
-  if (key.empty()) {
-    if (ini.ReadSection(section, kProbeChars, probe) > 0)
-      results.AddLine(u"\tDeleted Ini Section: " + file + u" > " + section);
-  } else {
-    if (ini.ReadString(section, key, u"", kProbeChars, probe) > 0) {
-      std::u16string line = u"\tDeleted Ini Key: " + file + u" > " + section + u" > ";
-      line += key;
-      results.AddLine(std::move(line));
-    }
+  const bool found = key.empty() ? ini.ReadSection(section, kProbeChars, probe) > 0
+                                 : ini.ReadString(section, key, u"", kProbeChars, probe) > 0;
+  if (!found) return;
+  std::u16string line = LogLine(key.empty() ? u"\tDeleted Ini Section: " : u"\tDeleted Ini Key: ", file);
+  line += u" > ";
+  AppendForLog(line, section);
+  if (!key.empty()) {
+    line += u" > ";
+    AppendForLog(line, key);
   }
+  results.AddLine(std::move(line));
 }
 
 }  // namespace kestrel

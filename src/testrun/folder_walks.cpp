@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "testrun/log_text.h"
 
 namespace kestrel {
 
@@ -11,40 +12,53 @@ namespace {
 bool IsDotEntry(const std::u16string& name) { return name == u"." || name == u".."; }
 
 // The folders being walked, from the walk's own folder down to the one being
-// listed, with one shared path text: a folder's path is a prefix of its
-// subfolder's, so a deep tree costs one path, not one per level. Frames stay
-// allocated when the walk climbs back up, and the next folder at that depth
-// reuses their listing vectors.
+// listed, with one shared path text and one shared location: a folder's path
+// is a prefix of its subfolder's, so a deep tree costs one path, not one per
+// level. The path is what the log shows; the location is where the file
+// system finds the folder, built from the names as the listings read them,
+// so the folder walked is always the entry listed. Frames stay allocated when
+// the walk climbs back up, and the next folder at that depth reuses their
+// listing vectors.
 class WalkStack {
  public:
   struct Frame {
     size_t path_size = 0;
+    size_t location_size = 0;
     std::vector<FolderEntry> entries;
     size_t next = 0;
     bool empty = true;  // for the empty-subfolder walk: no file seen yet
   };
 
+  explicit WalkStack(const FileSystem& files) : files_(files) {}
+
   // Lists the walk's own folder; false when the listing cannot start.
-  bool Start(const FileSystem& files, std::u16string_view folder) {
+  bool Start(std::u16string_view folder) {
     path_.assign(folder);
-    return PushPath(files);
+    location_ = files_.Locate(folder);
+    return PushPath();
   }
 
   // Makes Path() the path of an entry of the top folder.
-  void Enter(std::u16string_view name) {
+  void Enter(const FolderEntry& entry) {
     path_.resize(Top().path_size);
     path_ += u'\\';
-    path_.append(name);
+    path_.append(entry.name);
+    entered_ = &entry;
   }
-  // Lists the entered path as the new top folder; false when the listing
+  // Lists the entered folder as the new top folder; false when the listing
   // cannot start (Path() is still the entered path then).
-  bool PushPath(const FileSystem& files) {
+  bool PushPath() {
+    if (depth_ > 0) {
+      location_.resize(Top().location_size);
+      files_.AppendChild(location_, *entered_);
+    }
     if (depth_ == frames_.size()) frames_.emplace_back();
     Frame& f = frames_[depth_];
     f.path_size = path_.size();
+    f.location_size = location_.size();
     f.next = 0;
     f.empty = true;
-    if (!files.ListFolder(path_, f.entries)) return false;
+    if (!files_.ListLocation(location_, f.entries)) return false;
     ++depth_;
     return true;
   }
@@ -61,24 +75,19 @@ class WalkStack {
   void ToTop() { path_.resize(Top().path_size); }
 
  private:
+  const FileSystem& files_;
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::u16string path_;
+  std::string location_;
+  const FolderEntry* entered_ = nullptr;  // in the top frame's listing
 };
-
-std::u16string Line(std::u16string_view head, std::u16string_view path) {
-  std::u16string line;
-  line.reserve(head.size() + path.size());
-  line.append(head);
-  line.append(path);
-  return line;
-}
 
 void AddUnableToAccess(CTestResults& results, std::u16string_view folder) {
   std::u16string line;
   line.reserve(40 + folder.size());
   line.append(u"\tError: Unable to access ");
-  line.append(folder);
+  AppendForLog(line, folder);
   line.append(u"\\*.*");
   results.AddLine(std::move(line));
 }
@@ -86,12 +95,12 @@ void AddUnableToAccess(CTestResults& results, std::u16string_view folder) {
 void AddDeletedFile(CTestResults& results, std::u16string_view path, uint64_t size) {
   ++results.files_deleted;
   results.total_bytes += size;
-  results.AddLine(Line(u"\tDeleted File: ", path));
+  results.AddLine(LogLine(u"\tDeleted File: ", path));
 }
 
 void AddDeletedFolder(CTestResults& results, std::u16string_view path) {
   ++results.folders_deleted;
-  results.AddLine(Line(u"\tDeleted Folder: ", path));
+  results.AddLine(LogLine(u"\tDeleted Folder: ", path));
 }
 
 }  // namespace
@@ -103,8 +112,8 @@ bool IsProtectedFileName(std::u16string_view name) {
 void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16string_view folder,
                        RunStop stop) {
   while (!folder.empty() && folder.back() == u'\\') folder.remove_suffix(1);
-  WalkStack stack;
-  if (!stack.Start(files, folder)) {
+  WalkStack stack(files);
+  if (!stack.Start(folder)) {
     AddUnableToAccess(results, folder);
     return;
   }
@@ -120,7 +129,7 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
     }
     const FolderEntry& entry = top.entries[top.next++];
     if (IsDotEntry(entry.name)) continue;
-    stack.Enter(entry.name);
+    stack.Enter(entry);
     if (!entry.is_folder) {
       AddDeletedFile(results, stack.Path(), entry.size);
       continue;
@@ -128,7 +137,7 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
     // A link is reported without looking into it. A subfolder that cannot be
     // listed gives its error line, then its own line, as if walked.
     if (!entry.is_link) {
-      if (stack.PushPath(files)) continue;
+      if (stack.PushPath()) continue;
       AddUnableToAccess(results, stack.Path());
     }
     AddDeletedFolder(results, stack.Path());
@@ -143,8 +152,8 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
       if (WildcardMatch(name, p)) return true;
     return false;
   };
-  WalkStack stack;
-  if (!stack.Start(files, folder)) return;
+  WalkStack stack(files);
+  if (!stack.Start(folder)) return;
   while (!stack.Done()) {
     if (stop.Requested()) return;
     WalkStack::Frame& top = stack.Top();
@@ -157,15 +166,15 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
       // Walked right here, so its files come before those listed after it. A
       // subfolder that cannot be listed is passed over.
       if (subfolders && !entry.is_link && !IsDotEntry(entry.name)) {
-        stack.Enter(entry.name);
-        stack.PushPath(files);
+        stack.Enter(entry);
+        stack.PushPath();
       }
       continue;
     }
     if (IsProtectedFileName(entry.name) || !matches_any(entry.name, patterns) ||
         matches_any(entry.name, exclusions))
       continue;
-    stack.Enter(entry.name);
+    stack.Enter(entry);
     AddDeletedFile(results, stack.Path(), entry.size);
   }
 }
@@ -175,10 +184,10 @@ void EvaluateEmptySubfolders(CTestResults& results, const FileSystem& files,
   auto report = [&](std::u16string_view path) {
     if (WildcardMatch(path, u"*\\Low")) return;
     ++results.folders_deleted;
-    results.AddLine(Line(u"\tDeleted Folder If Empty: ", path));
+    results.AddLine(LogLine(u"\tDeleted Folder If Empty: ", path));
   };
-  WalkStack stack;
-  if (!stack.Start(files, folder)) {
+  WalkStack stack(files);
+  if (!stack.Start(folder)) {
     if (!is_top) report(folder);  // a folder that cannot be listed counts as empty
     return;
   }
@@ -197,10 +206,10 @@ void EvaluateEmptySubfolders(CTestResults& results, const FileSystem& files,
       continue;
     }
     if (IsDotEntry(entry.name)) continue;
-    stack.Enter(entry.name);
+    stack.Enter(entry);
     // Subfolders never make their parent non-empty. A link is not looked
     // into: like a folder that cannot be listed, it counts as empty.
-    if (!entry.is_link && stack.PushPath(files)) continue;
+    if (!entry.is_link && stack.PushPath()) continue;
     report(stack.Path());
   }
 }

@@ -5,6 +5,7 @@
 
 #include "document/registry_action.h"
 #include "platform/text.h"
+#include "testrun/log_text.h"
 
 namespace kestrel {
 
@@ -19,12 +20,15 @@ std::u16string Joined(std::u16string_view a, char16_t sep, std::u16string_view b
   return out;
 }
 
-void AddValueLine(CTestResults& results, uint32_t root, std::u16string_view key_path, char16_t sep,
-                  std::u16string_view value_name) {
+// "\tDeleted Value: " + root + "\" + key path + sep + value name.
+void AddValueLine(CTestResults& results, std::u16string_view root_name, std::u16string_view key_path,
+                  char16_t sep, std::u16string_view value_name) {
   std::u16string line = u"\tDeleted Value: ";
-  line += RootLogName(root);
+  line += root_name;
   line += u'\\';
-  line += Joined(key_path, sep, value_name);
+  AppendForLog(line, key_path);
+  line += sep;
+  AppendForLog(line, value_name);
   ++results.registry_values_deleted;
   results.AddLine(std::move(line));
 }
@@ -84,7 +88,7 @@ void EvaluateDeleteValue(CTestResults& results, const Registry& registry, uint32
   RegKey key;
   if (registry.OpenKey(root, key_path, kValueWalkAccess, key) != ERROR_SUCCESS) return;
   if (registry.QueryValue(key, value_name, nullptr) == ERROR_SUCCESS)
-    AddValueLine(results, root, key_path, u',', value_name);
+    AddValueLine(results, RootLogName(root), key_path, u',', value_name);
 }
 
 void EvaluateValueList(CTestResults& results, const Registry& registry, uint32_t root,
@@ -171,7 +175,7 @@ long EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& 
       std::u16string line = u"\tDeleted Key: ";
       line += root_name;
       line += u'\\';
-      line += key_path;
+      AppendForLog(line, key_path);
       ++results.registry_keys_deleted;
       results.AddLine(std::move(line));
     }
@@ -181,12 +185,7 @@ long EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& 
   for (uint32_t index = 0;; ++index) {
     if (stop.Requested()) return kErrorRunStopped;
     if (registry.EnumValue(own, index, kKeyWalkNameChars, name) != ERROR_SUCCESS) break;
-    std::u16string line = u"\tDeleted Value: ";
-    line += root_name;
-    line += u'\\';
-    line += Joined(key_path, u'\\', name);
-    ++results.registry_values_deleted;
-    results.AddLine(std::move(line));
+    AddValueLine(results, root_name, key_path, u'\\', name);
   }
   return ERROR_SUCCESS;
 }

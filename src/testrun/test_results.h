@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
+
 namespace kestrel {
 
 // The private window message the test dialog receives, where window messages
@@ -60,7 +62,7 @@ class CTestResults {
   std::u16string CopyLine(size_t index) const;
 
   // The totals; the evaluators raise them as they add the matching lines.
-  uint64_t total_bytes = 0;
+  ByteTotal total_bytes = 0;  // wider than a size: a sum of sizes never wraps
   uint64_t files_deleted = 0;
   uint64_t folders_deleted = 0;
   int32_t registry_values_deleted = 0;

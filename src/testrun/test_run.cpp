@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testrun/file_evaluation.h"
+#include "testrun/log_text.h"
 #include "testrun/path_variables.h"
 #include "testrun/registry_evaluation.h"
 
@@ -87,7 +88,7 @@ class PluginEvaluation {
     const int k = plugin_.ReadString(kind.action_section, member, u"NULL", kActionChars, action_);
     // Accepts 2 to 1,021 characters: a value that filled the buffer may be cut.
     if (EqualsNoCase(action_, u"NULL") || k == kActionChars - 1 || k == kActionChars - 2 || k <= 1) {
-      results_.AddLine(std::u16string(kind.read_error) + member);
+      results_.AddLine(LogLine(kind.read_error, member));
       return true;
     }
     const std::u16string action = Trim(action_);
@@ -98,18 +99,18 @@ class PluginEvaluation {
     if (kind.registry) {
       REGACTION parsed;
       if (ParseRegAction(action, parsed))
-        results_.AddLine(u"[Registry Action: " + DescribeRegAction(parsed, true) + u"]");
+        results_.AddLine(LogLine(u"[Registry Action: ", DescribeRegAction(parsed, true)) + u"]");
       else
-        results_.AddLine(std::u16string(kind.parse_error) + member);
+        results_.AddLine(LogLine(kind.parse_error, member));
       // The evaluators read the raw string, parsed or not.
       EvaluateRegistryAction(results_, world_.registry, action, stop_);
       return true;
     }
     DISKACTION parsed;
     if (ParseDiskAction(action, parsed))
-      results_.AddLine(u"[File/Folder Action: " + DescribeDiskAction(parsed, true) + u"]");
+      results_.AddLine(LogLine(u"[File/Folder Action: ", DescribeDiskAction(parsed, true)) + u"]");
     else
-      results_.AddLine(std::u16string(kind.parse_error) + member);
+      results_.AddLine(LogLine(kind.parse_error, member));
     return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_);
   }
 
@@ -143,7 +144,7 @@ void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_p
 void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
              TestLogSink* sink, RunStop stop) {
   results.Reset(sink);
-  results.AddLine(u"Testing: " + FromUtf8(plugin_path.string()));
+  results.AddLine(LogLine(u"Testing: ", FromUtf8(plugin_path.string())));
   results.AddLine(u"================================");
   EvaluatePlugin(results, plugin_path, world, stop);
   results.AddLine(u"================================================================");

@@ -2,13 +2,19 @@
 // test` runs under strace on a prefix that every kind of action touches, and
 // no call that could change the file system may appear. Its standard output
 // is opened by the shell before strace starts, so it is no exception to look
-// for.
+// for. Nor may a FIFO or a device be opened at all, as INI file or otherwise:
+// an open can block, or act (opening /dev/ptmx makes a pseudo-terminal).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,7 +64,7 @@ const char kPlugin[] =
     "[Settings]\r\nDescription=Touches every kind of action\r\nProvider=tests\r\nVersion=1.0\r\n"
     "Encrypted=0\r\nHIDEOPTION=0\r\n"
     "[REG_OPTION]\r\n0=Registry Actions<1>0,1,2,3,4\r\n"
-    "[DISK_OPTION]\r\n0=File/Folder Actions<1>0,1,2,3,4\r\n"
+    "[DISK_OPTION]\r\n0=File/Folder Actions<1>0,1,2,3,4,5,6,7\r\n"
     "[REGISTRY]\r\n"
     "0=DELVAL=HKEY_CURRENT_USER\\Software\\Example\\Recent,LastFile\r\n"
     "1=DELKEY=HKEY_CURRENT_USER\\Software\\Example\\Old\r\n"
@@ -70,7 +76,11 @@ const char kPlugin[] =
     "1=%APPDATA%\\Example\\Cache /E /R\r\n"
     "2=INIFILE=%APPDATA%\\Example\\settings.ini|Recent|File1\r\n"
     "3=INIFILE=%APPDATA%\\Example\\settings.ini|Other\r\n"
-    "4=%LOCALAPPDATA%\\Example\\Empty\\*.* /R\r\n";
+    "4=%LOCALAPPDATA%\\Example\\Empty\\*.* /R\r\n"
+    // What is no regular file is never opened, not even as an INI file.
+    "5=INIFILE=%APPDATA%\\Example\\Logs\\pipe.log|Recent\r\n"
+    "6=INIFILE=%APPDATA%\\Example\\Logs\\device.log|Recent\r\n"
+    "7=INIFILE=Z:\\dev\\ptmx|Recent\r\n";
 
 // "[PID ]name(args..." into name and args; false for other lines (exits,
 // signals, resumed calls).
@@ -113,6 +123,16 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   prefix.AddFile(roaming + "settings.ini", "[Recent]\r\nFile1=a\r\n[Other]\r\nk=v\r\n");
   prefix.AddFolder("users/" + user + "/AppData/Local/Example/Empty");
   prefix.AddLink(roaming + "Logs/loop", "..");
+  // A FIFO and a device node in the walked tree (the numbers of /dev/null,
+  // harmless even if opened), and a drive for "/" as every prefix has.
+  const fs::path fifo = prefix.DriveC() / (roaming + "Logs/pipe.log");
+  const fs::path device = prefix.DriveC() / (roaming + "Logs/device.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+  const bool have_device = mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+  if (geteuid() == 0) {
+    ASSERT_TRUE(have_device) << "mknod as root: " << std::strerror(errno);
+  }
+  prefix.MapDrive('z', "/");
 
   testing::TempDir scratch;
   const fs::path plugin = scratch.Write("all.cln", kPlugin);
@@ -127,9 +147,16 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
     GTEST_SKIP() << "strace cannot trace here: " << scratch.Read("err.txt");
   ASSERT_EQ(status, 0) << scratch.Read("err.txt");
 
-  // The run did reach every kind of item.
-  for (const char* item : {"\tDeleted Value: ", "\tDeleted Key: ", "\tDeleted File: ", "\tDeleted Folder"})
+  // The run did reach every kind of item, and listed the FIFO and the device
+  // as the files they are in a listing.
+  for (const char* item : {"\tDeleted Value: ", "\tDeleted Key: ", "\tDeleted File: ", "\tDeleted Folder",
+                           "\\Logs\\pipe.log\n"})
     EXPECT_NE(log.find(item), std::string::npos) << item << " missing from\n" << log;
+  if (have_device) {
+    EXPECT_NE(log.find("\\Logs\\device.log\n"), std::string::npos) << log;
+  }
+  // Named as the run reaches them, through the drives' links.
+  const std::string never_opened[] = {"/Logs/pipe.log", "/Logs/device.log", "/dev/ptmx"};
 
   std::ifstream in(trace);
   size_t calls = 0;
@@ -140,6 +167,8 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
     if (kChanging.count(name)) {
       ADD_FAILURE() << "changing call: " << line;
     } else if (kOpening.count(name)) {
+      for (const std::string& path : never_opened)
+        if (args.find(path + "\"") != std::string::npos) ADD_FAILURE() << "opens what is no regular file: " << line;
       for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
         if (args.find(flag) == std::string::npos) continue;
         ADD_FAILURE() << "open for writing: " << line;

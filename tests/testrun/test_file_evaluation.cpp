@@ -45,7 +45,7 @@ class FileActions : public ::testing::Test {
     CTestResults results;
     results.Reset(nullptr);
     bool ok = EvaluateFileAction(results, world_.files(), world_.system(), action, path_value);
-    return {ok, results.Lines(), results.files_deleted, results.folders_deleted, results.total_bytes};
+    return {ok, results.Lines(), results.files_deleted, results.folders_deleted, uint64_t(results.total_bytes)};
   }
 
   PrefixBuilder prefix_;

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "support/prefix_builder.h"
 #include "testrun/folder_walks.h"
+#include "testrun/test_run.h"
 
 namespace kestrel {
 namespace {
@@ -28,7 +29,7 @@ Walked Collect(const std::function<void(CTestResults&)>& walk) {
   results.Reset(nullptr);
   walk(results);
   EXPECT_EQ(results.registry_values_deleted + results.registry_keys_deleted, 0);
-  return {results.Lines(), results.files_deleted, results.folders_deleted, results.total_bytes};
+  return {results.Lines(), results.files_deleted, results.folders_deleted, uint64_t(results.total_bytes)};
 }
 
 // C:\Temp on a fixture prefix. Listed (upper-cased ordinal order) as
@@ -286,6 +287,20 @@ class DeepChain : public FileSystem {
  private:
   size_t depth_;
 };
+
+TEST(FolderWalksSizes, TheTotalOfSizesDoesNotWrap) {
+  // Five sparse files of 4 EiB: 20 EiB, more than 64 bits hold.
+  MemoryTree tree;
+  tree.AddFolder(u"C:\\big");
+  for (char16_t c = u'a'; c < u'f'; ++c) tree.AddEntry(u"C:\\big", {std::u16string(1, c), false, false, uint64_t(1) << 62});
+  CTestResults results;
+  results.Reset(nullptr);
+  EvaluateEmptyPath(results, tree, u"C:\\big");
+  EXPECT_EQ(results.files_deleted, 5u);
+  EXPECT_TRUE(results.total_bytes == ByteTotal(5) << 62);
+  EXPECT_NE(TotalsText(results).find(u"Total Size in KB\t: 22,517,998,136,852,480 KB"), std::u16string::npos)
+      << ToUtf8(TotalsText(results));
+}
 
 TEST(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
   const DeepChain tree(10000);

@@ -48,7 +48,7 @@ Outcome Evaluate(const Registry& reg, std::u16string_view action) {
   CTestResults results;
   results.Reset(nullptr);
   EvaluateRegistryAction(results, reg, action);
-  EXPECT_EQ(results.total_bytes + results.files_deleted + results.folders_deleted, 0u);
+  EXPECT_EQ(uint64_t(results.total_bytes) + results.files_deleted + results.folders_deleted, 0u);
   return {results.Lines(), results.registry_values_deleted, results.registry_keys_deleted};
 }
 

@@ -26,7 +26,7 @@ TEST(TestResults, ResetClearsWhateverThePreviousRunLeft) {
 
   results.Reset(&second);
   EXPECT_EQ(results.GetSize(), 0u);
-  EXPECT_EQ(results.total_bytes, 0u);
+  EXPECT_EQ(uint64_t(results.total_bytes), 0u);
   EXPECT_EQ(results.files_deleted, 0u);
   EXPECT_EQ(results.folders_deleted, 0u);
   EXPECT_EQ(results.registry_values_deleted, 0);
