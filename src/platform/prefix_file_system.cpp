@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/name_case.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -68,7 +69,7 @@ bool FindNoCaseEntry(const std::string& folder, std::u16string_view part, const 
   while (dirent* entry = readdir(dir)) {
     if (IsDotOrDotDot(entry->d_name) || tried == entry->d_name) continue;
     std::u16string name = FromUtf8(entry->d_name);
-    if (!EqualsNoCase(name, part)) continue;
+    if (!NamesEqual(name, part)) continue;
     struct stat st;
     if (fstatat(fd, entry->d_name, &st, 0) != 0) continue;
     if (!any || ListingOrderLess(name, best)) {

@@ -4,8 +4,9 @@
 // "C:\dir\file" maps to <prefix>/dosdevices/c:/dir/file, where dosdevices/c: is
 // the drive's link (absolute, or relative to dosdevices). Each component after
 // the drive is taken as spelled when that exists; otherwise the folder is
-// searched for a name equal without regard to case (letters a-z folded, as
-// Wine compares names), so "C:\users\joe\appdata" finds AppData. Paths without
+// searched for a name equal without regard to case over all of Unicode, as
+// Wine compares names (name_case.h), so "C:\users\joe\appdata" finds AppData
+// and "C:\KestrelIntl\üNÏ" finds Ünï. Paths without
 // a drive letter, UNC paths ("\\server\share") and device paths ("\\.\x",
 // "\\?\x") map to nothing, and so do paths holding the wildcards "*" or "?".
 // "." and ".." components are folded lexically, as Windows does before it

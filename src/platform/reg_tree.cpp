@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/text.h"
+#include "platform/name_case.h"
 
 namespace kestrel {
 
@@ -10,19 +10,9 @@ namespace {
 
 constexpr size_t kIndexThreshold = 16;
 
-// CompareNoCase with a fast path for characters that are equal as they are.
-int FoldCompare(std::u16string_view a, std::u16string_view b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x == y) continue;
-    x = UpperChar(x);
-    y = UpperChar(y);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+// Key and value names compare as the platform compares them: without regard
+// to case over all of Unicode ("CAFÉ" finds "Café").
+int FoldCompare(std::u16string_view a, std::u16string_view b) { return CompareNames(a, b); }
 
 bool FoldEquals(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && FoldCompare(a, b) == 0;
@@ -36,7 +26,7 @@ bool NoCaseLess::operator()(std::u16string_view a, std::u16string_view b) const 
 
 size_t RegNode::FoldHash::operator()(std::u16string_view s) const {
   uint64_t h = 1469598103934665603ull;
-  for (char16_t c : s) h = (h ^ UpperChar(c)) * 1099511628211ull;
+  for (char16_t c : s) h = (h ^ UpcaseName(c)) * 1099511628211ull;
   return size_t(h);
 }
 

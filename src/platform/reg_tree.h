@@ -19,7 +19,8 @@
 
 namespace kestrel {
 
-// Orders names the way the registry enumerates subkeys: case-insensitively.
+// Orders names the way the registry enumerates subkeys: case-insensitively
+// over all of Unicode (name_case.h).
 struct NoCaseLess {
   using is_transparent = void;
   bool operator()(std::u16string_view a, std::u16string_view b) const;

@@ -8,7 +8,7 @@ namespace {
 char16_t StandIn(char16_t c) {
   if (c < 0x20) return char16_t(0x2400 + c);
   if (c == 0x7F) return u'\u2421';
-  if (c == 0x85 || c == 0x2028 || c == 0x2029) return u'\u2424';
+  if (c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) return u'\u2424';
   return 0;
 }
 

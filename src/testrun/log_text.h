@@ -6,7 +6,8 @@
 // entry, so each one shows as its visible stand-in instead:
 //   U+0000-U+001F  the Unicode control pictures U+2400-U+241F (LF is "␊", TAB "␉")
 //   U+007F         "␡" (U+2421)
-//   U+0085, U+2028, U+2029 (line breaks to some viewers)  "␤" (U+2424)
+//   U+0085, U+2028, U+2029, U+FDD0, U+FDD1 (line or paragraph breaks to some
+//   viewers, the test dialog's among them)  "␤" (U+2424)
 // Everything else is kept as it is.
 
 #include <string>

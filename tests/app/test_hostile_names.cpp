@@ -98,7 +98,7 @@ TEST(HostileNames, ControlCharactersInNamesNeverStartALineOrAnEntry) {
        "evil.tmp\u240A\u2409Deleted File: C:\\windows\\system32\\config.sys"},
       {"bell\a\x1B[2J\r.tmp", "bell\u2407\u241B[2J\u240D.tmp"},
       {"del\x7F", "del\u2421"},
-      {"sep\u2028par\u2029x", "sep\u2424par\u2424x"},
+      {"sep\u2028par\u2029x\uFDD0", "sep\u2424par\u2424x\u2424"},
       {"folder\n\tDeleted File: x/inner.tmp", "folder\u240A\u2409Deleted File: x\\inner.tmp"},
   };
   for (const auto& [name, shown] : files) prefix.AddFile("names/" + name, "12");

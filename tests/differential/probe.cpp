@@ -12,6 +12,11 @@
 //   folder CSIDL          -> HRESULT  PATH
 //   windir | sysdir | user -> TEXT
 //   env NAME              -> FOUND  TEXT
+//   find PATTERN          -> "F\tNAME" per name FindFirstFileW/FindNextFileW give, then "." (or "E\tCODE")
+//   reg_set ROOT PATH NAME TEXT -> RESULT (creates the key, sets a string value)
+//   reg_query ROOT PATH NAME    -> RESULT (whether RegQueryValueExW finds the value)
+//   reg_delete ROOT PATH        -> RESULT (the key and everything below it)
+//   upcase                -> "XXXX\tYYYY" per UTF-16 unit RtlUpcaseUnicodeChar changes, then "."
 // Output is ASCII: everything else is escaped, so no code page gets in between.
 //
 // Built with mingw-w64 (x86_64-w64-mingw32-g++ -static); not part of the
@@ -195,6 +200,47 @@ void Answer(const std::vector<std::string>& q) {
     std::vector<wchar_t> buf(32768);
     DWORD n = GetEnvironmentVariableW(arg(1).c_str(), buf.data(), DWORD(buf.size()));
     std::printf("%d\t%s\n", n ? 1 : 0, Escape(buf.data(), n).c_str());
+  } else if (verb == "find") {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(arg(1).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+      std::printf("E\t%lu\n", GetLastError());
+      return;
+    }
+    do std::printf("F\t%s\n", Escape(std::wstring(data.cFileName)).c_str());
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::printf(".\n");
+  } else if (verb == "reg_set") {
+    HKEY key;
+    LONG rc = RegCreateKeyExW(RootKey(arg(1)), arg(2).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (rc == ERROR_SUCCESS) {
+      const std::wstring text = arg(4);
+      rc = RegSetValueExW(key, arg(3).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          DWORD((text.size() + 1) * sizeof(wchar_t)));
+      RegCloseKey(key);
+    }
+    std::printf("%ld\n", rc);
+  } else if (verb == "reg_query") {
+    HKEY key;
+    LONG rc = RegOpenKeyExW(RootKey(arg(1)), arg(2).c_str(), 0, KEY_READ, &key);
+    if (rc == ERROR_SUCCESS) {
+      rc = RegQueryValueExW(key, arg(3).c_str(), nullptr, nullptr, nullptr, nullptr);
+      RegCloseKey(key);
+    }
+    std::printf("%ld\n", rc);
+  } else if (verb == "reg_delete") {
+    std::printf("%ld\n", RegDeleteTreeW(RootKey(arg(1)), arg(2).c_str()));
+  } else if (verb == "upcase") {
+    // The table ntdll compares file and registry names with.
+    using Upcase = WCHAR(WINAPI*)(WCHAR);
+    const auto upcase = reinterpret_cast<Upcase>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlUpcaseUnicodeChar")));
+    for (unsigned c = 0; upcase && c < 0x10000; ++c) {
+      const WCHAR upper = upcase(WCHAR(c));
+      if (upper != c) std::printf("%04X\t%04X\n", c, unsigned(upper));
+    }
+    std::printf(".\n");
   } else {
     std::printf("?\n");
   }

@@ -65,13 +65,14 @@ std::string WineProbe::Unavailable() { return TheState().unavailable; }
 
 const fs::path& WineProbe::Prefix() { return TheState().prefix; }
 
-std::vector<std::string> WineProbe::Run(const std::vector<std::string>& queries) {
+std::vector<std::string> WineProbe::Run(const std::vector<std::string>& queries, const std::string& locale) {
   ProbeFolder folder;
   std::string text;
   for (const std::string& q : queries) text += q + "\n";
   folder.Write("queries.txt", text);
   const fs::path output = folder.HostPath() / "answers.txt";
   std::string env = WineEnv(Prefix());
+  if (!locale.empty()) env += "LANG=" + Quote(locale) + " ";
   std::string command = "cd " + Quote(folder.HostPath().string()) + " && timeout 300 " + env + "wine " +
                         Quote(ProbeExe().string()) + " " + Quote(ToUtf8(folder.WindowsPath("queries.txt"))) +
                         " >" + Quote(output.string()) + " 2>/dev/null; " + env +

@@ -25,7 +25,9 @@ class WineProbe {
   // Runs the probe on the queries (one line each, fields joined by tabs) and
   // returns its output lines. Waits for wineserver to finish, so the hive
   // files hold whatever wine saved. Empty with a failure when it cannot run.
-  static std::vector<std::string> Run(const std::vector<std::string>& queries);
+  // `locale` sets LANG for wine: Wine decodes file names on disk by it, so
+  // names beyond ASCII need a UTF-8 one ("C.UTF-8").
+  static std::vector<std::string> Run(const std::vector<std::string>& queries, const std::string& locale = "");
 
   // Field escaping shared with the probe: ASCII, with \\ \t \n \r \0 and
   // \uXXXX for everything else.

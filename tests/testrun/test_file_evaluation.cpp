@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ class FileActions : public ::testing::Test {
     prefix_.AddFile("windows/system32/kernel.dll", "k");
     prefix_.AddFile("users/joe/AppData/Roaming/Example/Logs/x.log", "x");
     prefix_.AddFile("cfg/app.ini",
-                    "[Recent]\r\nFile1=a.txt\r\nEmpty=\r\n[Blank]\r\n[Other]\r\nk=v\r\n");
+                    "[Recent]\r\nFile1=a.txt\r\nEmpty=\r\n[Blank]\r\n[Other]\r\nk=v\r\n[R\x1Bx]\r\nk=v\r\n");
+    prefix_.AddLink("cfg/link.ini", "app.ini");
+    prefix_.AddLink("cfglink", "cfg");
+    mkfifo((prefix_.DriveC() / "cfg/pipe.ini").c_str(), 0644);
     world_ = WindowsWorld(LoadPrefixRegistry(prefix_.Root()), prefix_.Root(), u"joe");
   }
 
@@ -157,6 +161,13 @@ TEST_F(FileActions, IniActionsReportWhatIsThere) {
       {u"INIFILE=C:\\cfg\\missing.ini|Recent", {}},
       {u"INIFILE=C:\\cfg|Recent", {}},  // a folder reads as an empty profile
       {u"INIFILE=C:\\cfg\\app.ini", {}},
+      // Folder links on the way are followed; a link as the file is not, and
+      // a FIFO is never opened (it would block).
+      {u"INIFILE=C:\\cfglink\\app.ini|Other", {u"\tDeleted Ini Section: C:\\cfglink\\app.ini > Other"}},
+      {u"INIFILE=C:\\cfg\\link.ini|Other", {}},
+      {u"INIFILE=C:\\cfg\\pipe.ini|Other", {}},
+      // A control character in a name shows as its control picture.
+      {u"INIFILE=C:\\cfg\\app.ini|R\x1Bx|k", {u"\tDeleted Ini Key: C:\\cfg\\app.ini > R\u241Bx > k"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action, c.action + std::char_traits<char16_t>::length(c.action)));
