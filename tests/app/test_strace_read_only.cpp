@@ -101,8 +101,9 @@ bool SplitCall(const std::string& line, std::string& name, std::string& args) {
 
 TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   if (Shell("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed (scripts/deps.sh)";
-  if (!fs::exists(kCli) || Shell(Quote(kCli.string()) + " test --help >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "kestrel-cli has no test command in this build";
+  // The program under trace is part of every build: its absence is a fault, not a reason to skip.
+  ASSERT_TRUE(fs::exists(kCli)) << kCli << " was not built";
+  ASSERT_EQ(Shell(Quote(kCli.string()) + " test --help >/dev/null 2>&1"), 0) << "kestrel-cli test --help failed";
 
   const std::string user = ToUtf8(LoginName());
   PrefixBuilder prefix;

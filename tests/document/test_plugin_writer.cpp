@@ -7,6 +7,7 @@
 
 #include "support/editor_fixture.h"
 #include "support/example_plugin.h"
+#include "support/unprivileged.h"
 
 namespace kestrel {
 namespace {
@@ -261,11 +262,19 @@ TEST_F(PluginWriterFailure, PathIsAFolder) {
 }
 
 TEST_F(PluginWriterFailure, FolderNotWritableKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   dir.Write("locked/old.cln", "old content");
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
-  ExpectFailedSave(PathOf("locked/old.cln"));
+  const auto run = testing::RunUnprivileged(dir.path(), [&] {
+    const WriteResult result = WritePlugin(doc, list, PathOf("locked/old.cln"), messages);
+    std::string seen = result == WriteResult::kFailed ? "failed" : "not failed";
+    seen += doc.modified ? ", still modified" : ", not modified";
+    for (const std::u16string& warning : messages.warnings) seen += "\n" + ToUtf8(warning);
+    return seen;
+  });
+  ASSERT_TRUE(run.ok()) << run.failure;
+  EXPECT_EQ(run.output.rfind("failed, still modified\nUnable to save the plug-in file.\n\n", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("denied"), std::string::npos) << run.output;
   EXPECT_EQ(dir.Read("locked/old.cln"), "old content");
 }
 

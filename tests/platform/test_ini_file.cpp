@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace kestrel {
 namespace {
@@ -322,18 +323,21 @@ TEST_F(IniFileTest, SaveThroughALinkReplacesTheLinkedFile) {
 }
 
 TEST_F(IniFileTest, SaveRespectsPermissions) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
   const std::string old = "[S]\r\nk=old\r\n";
   dir_.Write("ro/p.ini", old);
   dir_.Write("rw/p.ini", old);
   fs::permissions(dir_.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   fs::permissions(dir_.path() / "rw" / "p.ini", fs::perms::owner_read);
   for (const char* file : {"ro/p.ini", "rw/p.ini"}) {
-    IniFile ini(dir_.path() / file);
-    ini.WriteString(u"S", u"k", u"new");
-    std::string why;
-    EXPECT_FALSE(ini.Save(&why)) << file;
-    EXPECT_NE(why.find("denied"), std::string::npos) << why;
+    const auto run = testing::RunUnprivileged(dir_.path(), [&] {
+      IniFile ini(dir_.path() / file);
+      ini.WriteString(u"S", u"k", u"new");
+      std::string why;
+      return (ini.Save(&why) ? "saved: " : "refused: ") + why;
+    });
+    ASSERT_TRUE(run.ok()) << run.failure;
+    EXPECT_EQ(run.output.rfind("refused: ", 0), 0u) << file << ": " << run.output;
+    EXPECT_NE(run.output.find("denied"), std::string::npos) << run.output;
     EXPECT_EQ(dir_.Read(file), old) << file;
   }
 }
@@ -397,14 +401,18 @@ TEST_F(IniFileTest, OversizedFileIsNotReadAndNotOverwritten) {
 }
 
 TEST_F(IniFileTest, UnreadableFileAnswersDefaultsAndIsNotOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop reads";
   Load("[S]\r\nk=1\r\n");
   fs::permissions(Path(), fs::perms::none);
-  IniFile ini(Path());
-  EXPECT_EQ(ini.ReadInt(u"S", u"k", 5), 5);
-  EXPECT_FALSE(ini.LoadError().empty());
-  ini.WriteString(u"S", u"k", u"2");
-  EXPECT_FALSE(ini.Save());
+  const auto run = testing::RunUnprivileged(dir_.path(), [&] {
+    IniFile ini(Path());
+    std::string seen = "k=" + std::to_string(ini.ReadInt(u"S", u"k", 5));
+    seen += ini.LoadError().empty() ? " no load error" : " load error";
+    ini.WriteString(u"S", u"k", u"2");
+    seen += ini.Save() ? " saved" : " not saved";
+    return seen;
+  });
+  ASSERT_TRUE(run.ok()) << run.failure;
+  EXPECT_EQ(run.output, "k=5 load error not saved");
   fs::permissions(Path(), fs::perms::owner_read);
   EXPECT_EQ(Stored(), "[S]\r\nk=1\r\n");
 }

@@ -6,6 +6,7 @@
 
 #include "platform/prefix_file_system.h"
 #include "support/prefix_builder.h"
+#include "support/unprivileged.h"
 
 namespace kestrel {
 namespace {
@@ -206,13 +207,17 @@ TEST(PrefixFileSystem, ListingThatCannotStart) {
   EXPECT_TRUE(entries.empty());
   EXPECT_FALSE(files.ListFolder(u"C:\\missing", entries));
 
-  if (geteuid() != 0) {  // permissions do not stop root
-    fs::permissions(prefix.DriveC() / "locked", fs::perms::none);
-    EXPECT_FALSE(files.ListFolder(u"C:\\locked", entries));
-    EXPECT_FALSE(files.Attributes(u"C:\\locked\\inner"));
-    EXPECT_FALSE(files.Attributes(u"C:\\LOCKED\\INNER"));
-    EXPECT_TRUE(files.Attributes(u"C:\\locked"));
-  }
+  fs::permissions(prefix.DriveC() / "locked", fs::perms::none);
+  const auto run = testing::RunUnprivileged(prefix.Root(), [&] {
+    std::string seen;
+    seen += files.ListFolder(u"C:\\locked", entries) ? "listed" : "not listed";
+    seen += files.Attributes(u"C:\\locked\\inner") ? ", inner" : ", no inner";
+    seen += files.Attributes(u"C:\\LOCKED\\INNER") ? ", INNER" : ", no INNER";
+    seen += files.Attributes(u"C:\\locked") ? ", locked" : ", no locked";
+    return seen;
+  });
+  ASSERT_TRUE(run.ok()) << run.failure;
+  EXPECT_EQ(run.output, "not listed, no inner, no INNER, locked");
 }
 
 TEST(PrefixFileSystem, WithoutPrefixOrDrivesNothingExists) {

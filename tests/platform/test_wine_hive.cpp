@@ -8,6 +8,7 @@
 #include "platform/tree_registry.h"
 #include "platform/wine_hive.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace kestrel {
 namespace {
@@ -302,21 +303,23 @@ TEST(PrefixRegistry, ReadOnlyHiveRefusesWritingRightsButReads) {
   auto system = prefix.dir.path() / "system.reg";
   ASSERT_EQ(::chmod(system.c_str(), 0444), 0);
   const uint32_t delete_rights = DELETE | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS;
-  if (::access(system.c_str(), W_OK) == 0) {
-    // Privileged users may write anything; show the same through the parser.
-    Hive hive(std::string(kHead) + "[Software\\\\Vendor] 1\n\"v\"=\"1\"\n", false);
+  const auto run = testing::RunUnprivileged(prefix.dir.path(), [&] {
+    auto reg = prefix.Load();
     RegKey key;
-    EXPECT_EQ(hive.reg->OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Vendor", delete_rights, key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(hive.reg->OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Vendor", KEY_READ, key), ERROR_SUCCESS);
-    GTEST_SKIP() << "running as a user who may write read-only files; checked the parser flag only";
-  }
-  auto reg = prefix.Load();
-  RegKey key;
-  EXPECT_EQ(reg->OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Vendor", KEY_ALL_ACCESS, key), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(reg->OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Vendor", delete_rights, key), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(reg->OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Vendor", KEY_READ, key), ERROR_SUCCESS);
-  EXPECT_EQ(reg->QueryValue(key, u"v", nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(reg->OpenKey(HKEY_CURRENT_USER, u"Software\\Vendor", KEY_ALL_ACCESS, key), ERROR_SUCCESS);
+    std::string seen;
+    auto open = [&](uint32_t root, uint32_t rights) {
+      seen += std::to_string(reg->OpenKey(root, u"Software\\Vendor", rights, key)) + " ";
+    };
+    open(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+    open(HKEY_LOCAL_MACHINE, delete_rights);
+    open(HKEY_LOCAL_MACHINE, KEY_READ);
+    seen += std::to_string(reg->QueryValue(key, u"v", nullptr)) + " ";
+    open(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+    return seen;
+  });
+  ASSERT_TRUE(run.ok()) << run.failure;
+  const std::string denied = std::to_string(ERROR_ACCESS_DENIED), ok = std::to_string(ERROR_SUCCESS);
+  EXPECT_EQ(run.output, denied + " " + denied + " " + ok + " " + ok + " " + ok + " ");
 }
 
 }  // namespace
