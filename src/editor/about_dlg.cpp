@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "controls/dialog_units.h"
+#include "kestrel_version.h"
 
 namespace kestrel {
 
@@ -16,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   const int icon_size = DialogUnitsY(this, 20);
   icon->setPixmap(QApplication::windowIcon().pixmap(icon_size, icon_size));
   icon->setFixedSize(icon_size, icon_size);
-  auto* name = new QLabel(QStringLiteral("Kestrel, Version 1.0"), this);
+  auto* name = new QLabel(QStringLiteral("Kestrel, Version " KESTREL_VERSION), this);
   name->setObjectName(QStringLiteral("aboutVersion"));
   auto* line = new QLabel(QStringLiteral("Writes cleaner plug-ins and shows what they would delete."), this);
   line->setObjectName(QStringLiteral("aboutLine"));

@@ -7,6 +7,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 #include "editor/kestrel_dlg.h"
+#include "kestrel_version.h"
 
 namespace kestrel {
 namespace {
@@ -23,7 +24,7 @@ QIcon ApplicationIcon() {
 
 CKestrelApp::CKestrelApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Kestrel"));
-  setApplicationVersion(QStringLiteral("1.0"));
+  setApplicationVersion(QStringLiteral(KESTREL_VERSION));
   setDesktopFileName(QStringLiteral("kestrel"));
   setWindowIcon(ApplicationIcon());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel_version.h"
 #include "platform/prefix_system_info.h"
 #include "platform/text.h"
 #include "support/prefix_builder.h"
@@ -197,6 +198,13 @@ TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {
     EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... FILE"), std::string::npos);
     EXPECT_NE(r.out.find("empty world"), std::string::npos);
   }
+}
+
+TEST_F(Cli, VersionIsTheProjectVersion) {
+  CliResult r = RunCli({"--version"}, scratch_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "kestrel-cli " KESTREL_VERSION "\n");
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/cli/format_command.h"
 #include "app/cli/test_command.h"
+#include "kestrel_version.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage(std::cerr, 2);
   const std::string_view name = argv[1];
   if (name == "-h" || name == "--help" || name == "help") return Usage(std::cout, 0);
+  if (name == "--version") {
+    std::cout << "kestrel-cli " KESTREL_VERSION "\n";
+    return 0;
+  }
   for (const Command& command : kCommands)
     if (command.name == name) return command.run(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
   std::cerr << "kestrel-cli: unknown command " << name << '\n';
