@@ -1,5 +1,7 @@
 #include "document/actions_list.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace kestrel {
@@ -56,7 +58,8 @@ void ActionsList::RefreshList() {
   if (view_) view_->ButtonsChanged(buttons_);
 }
 
-void ActionsList::AddRegistryAction(const REGACTION& returned, int group_id) {
+std::optional<ActionEntry> ActionsList::AddRegistryAction(const REGACTION& returned, int group_id) {
+  std::optional<ActionEntry> added;
   REGACTION parsed;
   if (ParseRegAction(ComposeRegAction(returned), parsed)) {
     ACTION action{ComposeRegAction(parsed), kRegistryKind, CountActionsOfKind(true)};
@@ -65,11 +68,14 @@ void ActionsList::AddRegistryAction(const REGACTION& returned, int group_id) {
     const int row = InsertRegistryRow(index, parsed, group_id);
     list_.SetRowChecked(row, true);
     document_.modified = true;
+    added = EntryAt(row);
   }
   RefreshList();
+  return added;
 }
 
-void ActionsList::AddFileFolderAction(DISKACTION returned, int group_id) {
+std::optional<ActionEntry> ActionsList::AddFileFolderAction(DISKACTION returned, int group_id) {
+  std::optional<ActionEntry> added;
   DISKACTION parsed;
   if (ParseDiskAction(ComposeDiskAction(returned), parsed)) {
     ACTION action{ComposeDiskAction(parsed), kFileFolderKind, CountActionsOfKind(false)};
@@ -78,8 +84,10 @@ void ActionsList::AddFileFolderAction(DISKACTION returned, int group_id) {
     const int row = InsertFileFolderRow(index, parsed, group_id);
     list_.SetRowChecked(row, true);
     document_.modified = true;
+    added = EntryAt(row);
   }
   RefreshList();
+  return added;
 }
 
 std::optional<EditRequest> ActionsList::BeginEdit() const {
@@ -101,53 +109,121 @@ bool ActionsList::StillSelected(const EditRequest& request) const {
          request.action_index < document_.actions.GetCount();
 }
 
-void ActionsList::EditAction(const EditRequest& request, const REGACTION& returned, int group_id) {
+std::optional<ActionChange> ActionsList::EditAction(const EditRequest& request, const REGACTION& returned,
+                                                    int group_id) {
+  std::optional<ActionChange> change;
   REGACTION parsed;
   if (StillSelected(request) && request.parsed.kind == ActionClass::kRegistry &&
       ParseRegAction(ComposeRegAction(returned), parsed)) {
+    const ActionEntry before = EntryAt(request.row);
     const int number = document_.actions.GetNumber(request.action_index);
     document_.actions.SetAt(request.action_index, ACTION{ComposeRegAction(parsed), kRegistryKind, number});
     Quiet quiet(*this);
     SetRowTexts(request.row, RegistryRowTexts(parsed));
     list_.SetItemGroup(request.row, group_id);
     document_.modified = true;
+    change = ActionChange{before, EntryAt(request.row)};
   }
   RefreshList();
+  return change;
 }
 
-void ActionsList::EditAction(const EditRequest& request, DISKACTION returned, int group_id) {
+std::optional<ActionChange> ActionsList::EditAction(const EditRequest& request, DISKACTION returned, int group_id) {
+  std::optional<ActionChange> change;
   DISKACTION parsed;
   if (StillSelected(request) && request.parsed.kind == ActionClass::kFileFolder &&
       ParseDiskAction(ComposeDiskAction(returned), parsed)) {
+    const ActionEntry before = EntryAt(request.row);
     const int number = document_.actions.GetNumber(request.action_index);
     document_.actions.SetAt(request.action_index, ACTION{ComposeDiskAction(parsed), kFileFolderKind, number});
     Quiet quiet(*this);
     SetRowTexts(request.row, FileFolderRowTexts(parsed));
     list_.SetItemGroup(request.row, group_id);
     document_.modified = true;
+    change = ActionChange{before, EntryAt(request.row)};
   }
   RefreshList();
+  return change;
 }
 
-void ActionsList::RemoveAction() {
+std::optional<ActionEntry> ActionsList::RemoveAction() {
+  std::optional<ActionEntry> removed;
   const int row = list_.SelectedRow();
   if (row >= 0) {
+    removed = EntryAt(row);
     const int index = list_.GetItemData(row);
     Quiet quiet(*this);
     if (index >= 0 && index < document_.actions.GetCount()) document_.actions.RemoveAt(index);
     list_.DeleteRow(row);
-    for (int r = 0; r < list_.RowCount(); ++r) {
-      const int data = list_.GetItemData(r);
-      if (data > index) list_.SetItemData(r, data - 1);
-    }
+    ShiftItemData(index + 1, -1);
     document_.modified = true;
+  }
+  RefreshList();
+  return removed;
+}
+
+ActionEntry ActionsList::EntryAt(int row) const {
+  ActionEntry entry;
+  entry.row = row;
+  entry.list_row = list_.Row(row);
+  entry.action_index = entry.list_row.item_data;
+  if (entry.action_index >= 0 && entry.action_index < document_.actions.GetCount())
+    entry.action = document_.actions[entry.action_index];
+  return entry;
+}
+
+void ActionsList::ShiftItemData(int from, int delta) {
+  for (int r = 0; r < list_.RowCount(); ++r) {
+    const int data = list_.GetItemData(r);
+    if (data >= from) list_.SetItemData(r, data + delta);
+  }
+}
+
+void ActionsList::PutEntry(const ActionEntry& entry) {
+  {
+    Quiet quiet(*this);
+    const int index = std::clamp(entry.action_index, 0, document_.actions.GetCount());
+    document_.actions.InsertAt(index, entry.action);
+    ShiftItemData(index, +1);
+    ListRow row = entry.list_row;
+    row.item_data = index;
+    list_.InsertRow(entry.row, std::move(row));
   }
   RefreshList();
 }
 
-void ActionsList::RowChanged(int /*row*/, unsigned fields, int /*old_group_id*/) {
+void ActionsList::TakeEntry(const ActionEntry& entry) {
+  {
+    Quiet quiet(*this);
+    const int index = list_.GetItemData(entry.row);
+    list_.DeleteRow(entry.row);
+    if (index >= 0 && index < document_.actions.GetCount()) {
+      document_.actions.RemoveAt(index);
+      ShiftItemData(index + 1, -1);
+    }
+  }
+  RefreshList();
+}
+
+void ActionsList::SetEntry(const ActionEntry& entry) {
+  {
+    Quiet quiet(*this);
+    const int index = list_.GetItemData(entry.row);
+    if (index >= 0 && index < document_.actions.GetCount()) document_.actions.SetAt(index, entry.action);
+    SetRowTexts(entry.row, entry.list_row.texts);
+    list_.SetRowImage(entry.row, entry.list_row.image);
+    list_.SetItemGroup(entry.row, entry.list_row.group_id);
+    list_.SetRowChecked(entry.row, entry.list_row.checked);
+  }
+  RefreshList();
+}
+
+void ActionsList::RowChanged(int row, unsigned fields, int /*old_group_id*/) {
   if (quiet_) return;
-  if (fields & kRowChecked) document_.modified = true;
+  if (fields & kRowChecked) {
+    document_.modified = true;
+    if (view_) view_->RowTicked(row);
+  }
   RefreshList();
 }
 

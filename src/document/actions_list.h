@@ -29,6 +29,23 @@ class ActionsListView {
   virtual void ButtonsChanged(const ActionButtons& /*buttons*/) {}
   // Fit the columns to their widest texts ("Action", "Pattern", then "Path").
   virtual void SizeColumns() {}
+  // The author ticked or unticked the row's check box (not a command of the list).
+  virtual void RowTicked(int /*row*/) {}
+};
+
+// One action with its row as they stand: all it takes to take the action out
+// and put it back where it was.
+struct ActionEntry {
+  int row = -1;
+  int action_index = -1;
+  ACTION action;
+  ListRow list_row;
+};
+
+// An action before and after a change in place (edit, tick).
+struct ActionChange {
+  ActionEntry before;
+  ActionEntry after;
 };
 
 // The selected row's action, parsed, as the edit dialogs are given it.
@@ -67,17 +84,29 @@ class ActionsList : private GroupedListObserver {
   void RefreshList();
 
   // The add commands after their dialog ended with OK: `returned` is the
-  // dialog's record, `group_id` the group chosen in it.
-  void AddRegistryAction(const REGACTION& returned, int group_id);
-  void AddFileFolderAction(DISKACTION returned, int group_id);
+  // dialog's record, `group_id` the group chosen in it. They give the entry
+  // added, or nullopt when the record gave no action.
+  std::optional<ActionEntry> AddRegistryAction(const REGACTION& returned, int group_id);
+  std::optional<ActionEntry> AddFileFolderAction(DISKACTION returned, int group_id);
   // The selected row's action for its dialog; nullopt when no row is selected
   // or its action parses as neither kind (no dialog opens then).
   std::optional<EditRequest> BeginEdit() const;
   // Edit after the dialog ended with OK (after Cancel the window just runs
-  // RefreshList).
-  void EditAction(const EditRequest& request, const REGACTION& returned, int group_id);
-  void EditAction(const EditRequest& request, DISKACTION returned, int group_id);
-  void RemoveAction();
+  // RefreshList); nullopt when nothing changed.
+  std::optional<ActionChange> EditAction(const EditRequest& request, const REGACTION& returned, int group_id);
+  std::optional<ActionChange> EditAction(const EditRequest& request, DISKACTION returned, int group_id);
+  // The entry removed; nullopt when no row was selected.
+  std::optional<ActionEntry> RemoveAction();
+
+  // The action of a row with the row; row must be within 0..RowCount()-1.
+  ActionEntry EntryAt(int row) const;
+  // Undo and redo: put an entry back at its row and index (later actions and
+  // the item data that point at them move up), take it out again, or set an
+  // action and its row as the entry has them. They neither set the modified
+  // flag nor tell the view of ticks; each refreshes once.
+  void PutEntry(const ActionEntry& entry);
+  void TakeEntry(const ActionEntry& entry);
+  void SetEntry(const ActionEntry& entry);
 
   // While one lives, row changes neither set the modified flag nor refresh:
   // for commands that change many rows and refresh once at the end.
@@ -99,6 +128,8 @@ class ActionsList : private GroupedListObserver {
 
   int AppendRow(int action_index, int image, RowTexts texts, int group_id);
   void SetRowTexts(int row, const RowTexts& texts);
+  // Adds `delta` to the item data of every row that is at least `from`.
+  void ShiftItemData(int from, int delta);
   // The request still names a row and its action.
   bool StillSelected(const EditRequest& request) const;
 

@@ -15,6 +15,21 @@ std::u16string CutTitle(std::u16string_view title) {
 
 }  // namespace
 
+bool GroupsState::SameAs(const GroupsState& other) const {
+  if (groups.size() != other.groups.size()) return false;
+  auto checked = [](const std::map<int, GROUPINFO>& records, int id) {
+    auto it = records.find(id);
+    return it == records.end() ? 0 : it->second.checked;
+  };
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const int id = groups[i].group_id;
+    if (id != other.groups[i].group_id || groups[i].title != other.groups[i].title ||
+        checked(records, id) != checked(other.records, id))
+      return false;
+  }
+  return true;
+}
+
 CGroupedList::CGroupedList(int newer_system) : newer_system_(newer_system ? 1 : 0) {}
 
 void CGroupedList::AddObserver(GroupedListObserver* observer) {
@@ -135,6 +150,13 @@ int CGroupedList::RemoveGroup(int group_id) {
   groups_.erase(groups_.begin() + at);
   Notify([&](GroupedListObserver& o) { o.GroupRemoved(at, group_id); });
   return at;
+}
+
+void CGroupedList::RestoreGroups(const GroupsState& state) {
+  Notify([](GroupedListObserver& o) { o.AboutToReset(); });
+  groups_ = state.groups;
+  records_ = state.records;
+  Notify([](GroupedListObserver& o) { o.Reset(); });
 }
 
 void CGroupedList::RemoveAllGroups() {

@@ -36,6 +36,17 @@ struct ListRow {
   bool checked = false;
 };
 
+// The groups shown, in order, and the group map: what the Groups dialog
+// changes, kept to be put back as a whole.
+struct GroupsState {
+  std::vector<ListGroup> groups;
+  std::map<int, GROUPINFO> records;
+  // The same groups in the same order, with the same titles and checked
+  // flags: what the file would hold of them. Subtitles follow the rows, and
+  // records of groups not shown are not written.
+  bool SameAs(const GroupsState& other) const;
+};
+
 // Which parts of a row changed.
 enum RowField : unsigned {
   kRowTexts = 1,
@@ -119,6 +130,9 @@ class CGroupedList {
   // Group view on and the newer-system flag set.
   bool GroupFeaturesUsable() const;
   const std::map<int, GROUPINFO>& GroupRecords() const { return records_; }
+  GroupsState Groups() const { return GroupsState{groups_, records_}; }
+  // Puts back groups and group map as they were; rows keep their group ids.
+  void RestoreGroups(const GroupsState& state);
 
   // --- The groups shown ---
 

@@ -37,6 +37,8 @@ class CActionArray {
   const ACTION& operator[](int index) const { return items_.at(size_t(index)); }
   int GetNumber(int index) const { return items_.at(size_t(index)).number; }
   void SetAt(int index, const ACTION& action) { items_.at(size_t(index)) = action; }
+  // index may be 0..count; later entries move up by one.
+  void InsertAt(int index, const ACTION& action) { items_.insert(items_.begin() + index, action); }
   void RemoveAt(int index) { items_.erase(items_.begin() + index); }
   void RemoveAll() { items_.clear(); }
 

@@ -36,7 +36,7 @@ int CKestrelApp::Run() {
 
   // Qt has taken its own options out of the arguments by now.
   const QStringList args = arguments();
-  if (args.size() > 1 && !args.at(1).isEmpty()) window.ReadFile(QFileInfo(args.at(1)).absoluteFilePath());
+  if (args.size() > 1 && !args.at(1).isEmpty()) window.OpenFile(QFileInfo(args.at(1)).absoluteFilePath());
   window.exec();
   return 0;
 }

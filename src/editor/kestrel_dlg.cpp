@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,8 +22,10 @@
 #include "controls/hint.h"
 #include "controls/list_ctrl_category_groups.h"
 #include "document/plugin_reader.h"
+#include "editor/document_commands.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
+#include "editor/qt_message_sink.h"
 #include "editor/test_command.h"
 #include "editor/text_editor.h"
 #include "platform/text.h"
@@ -41,6 +44,12 @@ QPushButton* Button(const char* text, const char* name, int width_units, QWidget
   button->setMinimumWidth(DialogUnitsX(parent, width_units));
   return button;
 }
+
+// A button whose command replaces or removes work: a click leaves the focus
+// where it was, so that a further Space or Enter does not run it again.
+void KeepFocusOnClick(QPushButton* button) { button->setFocusPolicy(Qt::TabFocus); }
+
+const char* const kFieldNames[] = {"Filename", "Provider", "Version", "Description"};
 
 QLineEdit* Edit(const char* name, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
@@ -63,14 +72,22 @@ CKestrelDlg::CKestrelDlg(EditorServices& services, EditorDialogs& dialogs, QWidg
 
   actions_ = std::make_unique<ActionsList>(document_, list_ctrl_->List(), services_.messages);
   actions_->SetView(this);
+  // The flag the writer and Test look at follows the stack; only a New
+  // document, untouched, is marked modified while its stack is clean.
+  connect(&undo_stack_, &QUndoStack::cleanChanged, this, [this](bool clean) {
+    document_.modified = !clean;
+    UpdateTitle();
+  });
   SetHint(description_edit_, QStringLiteral(" Enter a short description about what this plug-in does"));
-  New();
+  StartNew();
   actions_->RefreshList();
   // Opens at the template's size; the actions list takes any extra room.
   resize(DialogUnitsX(this, 478), DialogUnitsY(this, 297) + layout()->menuBar()->sizeHint().height());
 }
 
 CKestrelDlg::~CKestrelDlg() {
+  undo_stack_.disconnect(this);
+  undo_stack_.clear();
   // The list goes with its control; stop listening first.
   actions_.reset();
 }
@@ -78,6 +95,8 @@ CKestrelDlg::~CKestrelDlg() {
 void CKestrelDlg::BuildControls() {
   new_button_ = Button("New", "newButton", 60, this);
   open_button_ = Button("Open...", "openButton", 60, this);
+  KeepFocusOnClick(new_button_);
+  KeepFocusOnClick(open_button_);
   save_button_ = Button("Save", "saveButton", 60, this);
   test_button_ = Button("Test", "testButton", 60, this);
   auto* top = new QHBoxLayout;
@@ -117,6 +136,7 @@ void CKestrelDlg::BuildControls() {
   add_file_folder_button_ = Button("Add File/Folder Action...", "addFileFolderButton", 95, actions_box);
   edit_button_ = Button("Edit...", "editButton", 40, actions_box);
   remove_button_ = Button("Remove", "removeButton", 48, actions_box);
+  KeepFocusOnClick(remove_button_);
   auto* row_buttons = new QHBoxLayout;
   for (QPushButton* button : {add_registry_button_, add_file_folder_button_, edit_button_, remove_button_})
     row_buttons->addWidget(button);
@@ -147,8 +167,25 @@ void CKestrelDlg::BuildControls() {
   connect(add_file_folder_button_, &QPushButton::clicked, this, [this] { AddFileFolderAction(); });
   connect(edit_button_, &QPushButton::clicked, this, [this] { EditAction(); });
   connect(remove_button_, &QPushButton::clicked, this, [this] { RemoveAction(); });
-  // Only the author's own typing in the Filename box changes the document.
-  connect(filename_edit_, &QLineEdit::textEdited, this, [this] { document_.modified = true; });
+  // Only the author's own typing changes the document: textEdited, never
+  // the texts the window sets itself.
+  fields_[kFilenameField] = filename_edit_;
+  fields_[kProviderField] = provider_edit_;
+  fields_[kVersionField] = version_edit_;
+  fields_[kDescriptionField] = description_edit_;
+  for (int field = 0; field < kFieldCount; ++field) {
+    connect(fields_[field], &QLineEdit::textEdited, this, [this, field](const QString& text) { FieldEdited(field, text); });
+    connect(fields_[field], &QLineEdit::editingFinished, this, [this] { ++typing_session_; });
+    fields_[field]->installEventFilter(this);
+  }
+
+  list_ctrl_->installEventFilter(this);
+  connect(list_ctrl_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    const int row = list_ctrl_->Model().RowOf(index);
+    if (row < 0) return;
+    list_ctrl_->List().SelectRow(row);
+    EditAction();
+  });
 }
 
 void CKestrelDlg::BuildMenu() {
@@ -170,6 +207,16 @@ void CKestrelDlg::BuildMenu() {
   add(file, "Test", "testItem", [this] { Test(); });
   file->addSeparator();
   add(file, "Exit", "exitItem", [this] { reject(); });
+
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("Undo"));
+  undo_item_->setObjectName(QStringLiteral("undoItem"));
+  undo_item_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_item_ = undo_stack_.createRedoAction(edit, QStringLiteral("Redo"));
+  redo_item_->setObjectName(QStringLiteral("redoItem"));
+  redo_item_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo_item_);
+  edit->addAction(redo_item_);
 
   action_menu_ = bar->addMenu(QStringLiteral("Action"));
   add(action_menu_, "Add Registry action...", "addRegistryItem", [this] { AddRegistryAction(); });
@@ -205,6 +252,100 @@ void CKestrelDlg::SizeColumns() {
   for (int column : {kActionColumn, kPatternColumn, kPathColumn}) list_ctrl_->resizeColumnToContents(column);
 }
 
+void CKestrelDlg::RowTicked(int row) {
+  ActionChange change;
+  change.after = actions_->EntryAt(row);
+  change.before = change.after;
+  change.before.list_row.checked = !change.after.list_row.checked;
+  const QString text = change.after.list_row.checked ? QStringLiteral("Tick Action") : QStringLiteral("Untick Action");
+  Push(new ActionChangeCommand(text, *actions_, std::move(change), [this](int shown) { ShowRow(shown); }));
+}
+
+// --- Undo ---
+
+void CKestrelDlg::Push(QUndoCommand* command) { undo_stack_.push(command); }
+
+void CKestrelDlg::ShowRow(int row) {
+  CGroupedList& list = list_ctrl_->List();
+  list.SelectRow(row >= 0 && row < list.RowCount() ? row : -1);
+  const QModelIndex index = list_ctrl_->Model().IndexOfRow(list.SelectedRow());
+  if (index.isValid()) list_ctrl_->scrollTo(index);
+}
+
+void CKestrelDlg::SetFieldText(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  for (int field = 0; field < kFieldCount; ++field)
+    if (fields_[field] == edit) field_texts_[field] = text;
+  // Typing after an undo or redo starts a command of its own.
+  ++typing_session_;
+}
+
+void CKestrelDlg::FieldEdited(int field, const QString& text) {
+  const QString before = std::exchange(field_texts_[field], text);
+  if (before == text) return;
+  Push(new FieldCommand(QStringLiteral("Change %1").arg(QString::fromLatin1(kFieldNames[field])), field + 1,
+                        fields_[field], before, text, typing_session_,
+                        [this](QLineEdit* edit, const QString& shown) { SetFieldText(edit, shown); }));
+}
+
+bool CKestrelDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+    // A field's own undo would undo typing behind the window's stack: the
+    // window's Undo and Redo keys win.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* item : {undo_item_, redo_item_})
+      for (const QKeySequence& shortcut : item->shortcuts())
+        if (shortcut == pressed) {
+          event->ignore();
+          return true;
+        }
+  }
+  if (watched == list_ctrl_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+      switch (key->key()) {
+        case Qt::Key_Delete:
+          RemoveAction();
+          return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          EditAction();
+          return true;
+        default:
+          break;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// --- Unsaved changes ---
+
+bool CKestrelDlg::SaveOrDiscardChanges() {
+  if (!HasUnsavedChanges()) return true;
+  switch (services_.messages.AskSaveDiscardCancel(kSaveChangesQuestion)) {
+    case SaveChoice::kSave:
+      // A cancelled or failed save keeps the document.
+      return Save();
+    case SaveChoice::kDiscard:
+      return true;
+    case SaveChoice::kCancel:
+      break;
+  }
+  return false;
+}
+
+void CKestrelDlg::reject() {
+  if (SaveOrDiscardChanges()) QDialog::reject();
+}
+
+void CKestrelDlg::UpdateTitle() {
+  const QString name = document_.current_path.empty() ? QStringLiteral("Untitled") : QFileInfo(CurrentPath()).fileName();
+  setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(kProgramName));
+  setWindowModified(HasUnsavedChanges());
+}
+
 // --- Fields ---
 
 void CKestrelDlg::TakeFields() {
@@ -216,28 +357,44 @@ void CKestrelDlg::TakeFields() {
 
 void CKestrelDlg::ShowFields() {
   // setText is not the author's typing: the modified flag stays as it is.
-  filename_edit_->setText(Q(document_.filename_field));
-  description_edit_->setText(Q(document_.description));
-  version_edit_->setText(Q(document_.version));
-  provider_edit_->setText(Q(document_.provider));
+  SetFieldText(filename_edit_, Q(document_.filename_field));
+  SetFieldText(description_edit_, Q(document_.description));
+  SetFieldText(version_edit_, Q(document_.version));
+  SetFieldText(provider_edit_, Q(document_.provider));
 }
 
 void CKestrelDlg::ShowNewDocument() {
   SetHint(filename_edit_, QStringLiteral(" New plug-in"));
   ShowFields();
+  UpdateTitle();
 }
 
 // --- Commands ---
 
-void CKestrelDlg::New() {
+void CKestrelDlg::StartNew() {
+  // Emptied first: its clean state would clear the modified flag New sets.
+  undo_stack_.clear();
   NewPlugin(*actions_, services_.user_name);
   ShowNewDocument();
 }
 
+void CKestrelDlg::New() {
+  if (!SaveOrDiscardChanges()) return;
+  StartNew();
+  list_ctrl_->setFocus();
+}
+
+bool CKestrelDlg::OpenFile(const QString& path) {
+  if (!SaveOrDiscardChanges()) return false;
+  return ReadFile(path);
+}
+
 bool CKestrelDlg::ReadFile(const QString& path) {
   BusyCursor busy;
+  undo_stack_.clear();
   const bool read = ReadPlugin(*actions_, path.toStdU16String(), services_.user_name);
   ShowNewDocument();
+  list_ctrl_->setFocus();
   return read;
 }
 
@@ -254,6 +411,7 @@ QString CKestrelDlg::DocumentFolder() const {
 bool CKestrelDlg::CurrentFileExists() const { return PluginFileExists(document_.current_path); }
 
 void CKestrelDlg::Open() {
+  if (!SaveOrDiscardChanges()) return;
   FileDialogRequest request;
   request.title = QStringLiteral("Load Plug-in File");
   request.filter = QStringLiteral("Plug-in Files (*.cln)");
@@ -262,15 +420,15 @@ void CKestrelDlg::Open() {
   if (const std::optional<QString> chosen = services_.choosers.ChooseOpenFile(this, request)) ReadFile(*chosen);
 }
 
-void CKestrelDlg::Save() {
+bool CKestrelDlg::Save() {
   TakeFields();
   if (document_.actions.IsEmpty() || list_ctrl_->List().RowCount() == 0) {
     services_.messages.Warning(u"Please add action(s)");
-    return;
+    return false;
   }
   if (const auto refusal = HeaderRefusal(document_, BlankHeader::kRefused)) {
     services_.messages.Warning(*refusal);
-    return;
+    return false;
   }
   std::u16string proposed = document_.filename_field;
   if (proposed.empty()) proposed = document_.current_path;
@@ -288,14 +446,17 @@ void CKestrelDlg::Save() {
   request.folder = folder;
   request.file_name = QFileInfo(name).completeBaseName();
   const std::optional<QString> chosen = services_.choosers.ChooseSaveFile(this, request);
-  if (!chosen) return;
+  if (!chosen) return false;
   BusyCursor busy;
-  if (WritePlugin(document_, list_ctrl_->List(), chosen->toStdU16String(), services_.messages) ==
-      WriteResult::kWritten) {
-    document_.current_path = chosen->toStdU16String();
-    document_.filename_field = document_.current_path;
-    ShowFields();
-  }
+  if (WritePlugin(document_, list_ctrl_->List(), chosen->toStdU16String(), services_.messages) !=
+      WriteResult::kWritten)
+    return false;
+  document_.current_path = chosen->toStdU16String();
+  document_.filename_field = document_.current_path;
+  undo_stack_.setClean();
+  ShowFields();
+  UpdateTitle();
+  return true;
 }
 
 void CKestrelDlg::Test() {
@@ -306,20 +467,28 @@ void CKestrelDlg::Test() {
       [this] { return document_.modified; }, [this] { Save(); },
       [this] {
         TakeFields();
-        WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages);
+        if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) ==
+            WriteResult::kWritten)
+          undo_stack_.setClean();
       },
       std::move(world), services_.test_runs});
 }
 
 void CKestrelDlg::AddRegistryAction() {
   const auto choice = dialogs_.RunRegistryActionDialog(this, list_ctrl_->List(), REGACTION{}, kDefaultRegistryGroup);
-  if (choice) actions_->AddRegistryAction(choice->action, choice->group_id);
+  if (!choice) return;
+  if (std::optional<ActionEntry> added = actions_->AddRegistryAction(choice->action, choice->group_id))
+    Push(new ActionEntryCommand(QStringLiteral("Add Registry Action"), *actions_, std::move(*added), true,
+                                [this](int row) { ShowRow(row); }));
 }
 
 void CKestrelDlg::AddFileFolderAction() {
   const auto choice =
       dialogs_.RunFileFolderActionDialog(this, list_ctrl_->List(), DISKACTION{}, kDefaultFileFolderGroup);
-  if (choice) actions_->AddFileFolderAction(choice->action, choice->group_id);
+  if (!choice) return;
+  if (std::optional<ActionEntry> added = actions_->AddFileFolderAction(choice->action, choice->group_id))
+    Push(new ActionEntryCommand(QStringLiteral("Add File/Folder Action"), *actions_, std::move(*added), true,
+                                [this](int row) { ShowRow(row); }));
 }
 
 void CKestrelDlg::EditAction() {
@@ -328,31 +497,69 @@ void CKestrelDlg::EditAction() {
     if (list_ctrl_->List().SelectedCount() > 0) actions_->RefreshList();
     return;
   }
+  std::optional<ActionChange> change;
+  bool ended_with_ok = false;
   if (request->parsed.kind == ActionClass::kRegistry) {
     const auto choice =
         dialogs_.RunRegistryActionDialog(this, list_ctrl_->List(), request->parsed.reg, request->group_id);
     if (choice) {
-      actions_->EditAction(*request, choice->action, choice->group_id);
-      return;
+      ended_with_ok = true;
+      change = actions_->EditAction(*request, choice->action, choice->group_id);
     }
   } else {
     const auto choice =
         dialogs_.RunFileFolderActionDialog(this, list_ctrl_->List(), request->parsed.disk, request->group_id);
     if (choice) {
-      actions_->EditAction(*request, choice->action, choice->group_id);
-      return;
+      ended_with_ok = true;
+      change = actions_->EditAction(*request, choice->action, choice->group_id);
     }
   }
-  actions_->RefreshList();
+  if (!ended_with_ok) actions_->RefreshList();
+  if (change)
+    Push(new ActionChangeCommand(QStringLiteral("Edit Action"), *actions_, std::move(*change),
+                                 [this](int row) { ShowRow(row); }));
 }
 
-void CKestrelDlg::RemoveAction() { actions_->RemoveAction(); }
+int CKestrelDlg::NeighbourRow(int row) const {
+  const CGroupedListModel& model = list_ctrl_->Model();
+  const QModelIndex index = model.IndexOfRow(row);
+  if (!index.isValid()) return -1;
+  for (QModelIndex below = list_ctrl_->indexBelow(index); below.isValid(); below = list_ctrl_->indexBelow(below))
+    if (model.RowOf(below) >= 0) return model.RowOf(below);
+  for (QModelIndex above = list_ctrl_->indexAbove(index); above.isValid(); above = list_ctrl_->indexAbove(above))
+    if (model.RowOf(above) >= 0) return model.RowOf(above);
+  return -1;
+}
+
+void CKestrelDlg::RemoveAction() {
+  CGroupedList& list = list_ctrl_->List();
+  const int row = list.SelectedRow();
+  int next = NeighbourRow(row);
+  if (std::optional<ActionEntry> removed = actions_->RemoveAction()) {
+    Push(new ActionEntryCommand(QStringLiteral("Remove Action"), *actions_, std::move(*removed), false,
+                                [this](int shown) { ShowRow(shown); }));
+    // The author goes on in the list, on the row that took the removed one's place.
+    ShowRow(next > row ? next - 1 : next);
+  }
+  list_ctrl_->setFocus();
+}
 
 void CKestrelDlg::Groups() {
-  const std::optional<bool> show_groups = dialogs_.RunGroupsDialog(this, list_ctrl_->List(), document_.show_groups);
+  CGroupedList& list = list_ctrl_->List();
+  const GroupsCommand::State before{list.Groups(), document_.show_groups};
+  const std::optional<bool> show_groups = dialogs_.RunGroupsDialog(this, list, document_.show_groups);
   if (show_groups) document_.show_groups = *show_groups;
-  // New groups get their "Actions: 0" at once; nothing in the document changes.
+  // New groups get their "Actions: 0" at once.
   actions_->RefreshList();
+  // Every change to the groups is a change to the file; "Show groups" alone
+  // is how the author likes to see the list and counts for nothing.
+  GroupsCommand::State after{list.Groups(), document_.show_groups};
+  if (!after.groups.SameAs(before.groups))
+    Push(new GroupsCommand(QStringLiteral("Change Groups"), before, std::move(after), [this](const GroupsCommand::State& state) {
+      list_ctrl_->List().RestoreGroups(state.groups);
+      document_.show_groups = state.show_groups;
+      actions_->RefreshList();
+    }));
 }
 
 void CKestrelDlg::ViewInNotepad() {
@@ -371,7 +578,7 @@ void CKestrelDlg::About() { dialogs_.RunAboutDialog(this); }
 void CKestrelDlg::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty() || !urls.first().isLocalFile()) return;
   const QString path = urls.first().toLocalFile();
-  if (WildcardMatch(path.toStdU16String(), u"*.cln")) ReadFile(path);
+  if (WildcardMatch(path.toStdU16String(), u"*.cln")) OpenFile(path);
 }
 
 void CKestrelDlg::dragEnterEvent(QDragEnterEvent* event) {

@@ -3,11 +3,13 @@
 // the groups, and every command of the program from buttons and the menu.
 // It owns the document; the reader, the writer and the actions-list commands
 // work on it through ActionsList, and the dialogs are run through
-// EditorDialogs.
+// EditorDialogs. Every change to the document is a command of its undo stack,
+// whose clean state tells whether there is unsaved work to ask about.
 
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QUndoStack>
 #include <QUrl>
 #include <memory>
 
@@ -27,6 +29,9 @@ class CListCtrl_Category_Groups;
 class EditorDialogs;
 struct EditorServices;
 
+// Asked before unsaved work would be replaced or the program would end.
+inline constexpr char16_t kSaveChangesQuestion[] = u"Plug-in has been modified.\n\nDo you want to save the changes?";
+
 class CKestrelDlg : public QDialog, private ActionsListView {
   Q_OBJECT
 
@@ -42,13 +47,24 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QString CurrentPath() const { return QString::fromStdU16String(document_.current_path); }
   // The lines and totals of the last test run.
   CTestResults& TestResults() { return test_results_; }
+  QUndoStack& UndoStack() { return undo_stack_; }
+  // Changes made since the document was last read, saved or made by New.
+  bool HasUnsavedChanges() const { return !undo_stack_.isClean(); }
+  // Before the document is replaced or the window closes: when there are
+  // unsaved changes, asks Save / Discard / Cancel. True when the caller may go
+  // on: nothing to lose, saved, or discarded by the author's choice.
+  bool SaveOrDiscardChanges();
 
   // --- Commands ---
   void New();
   void Open();
-  // Reads a plug-in file into the window (Open, a dropped file).
+  // Opens a plug-in file (a dropped file, one named on the command line),
+  // asking first about unsaved changes; false when it was not read.
+  bool OpenFile(const QString& path);
+  // Reads a plug-in file into the window without asking.
   bool ReadFile(const QString& path);
-  void Save();
+  // True when the file was written.
+  bool Save();
   // Makes sure the plug-in is saved (asking first), offers to save changes,
   // and tests the file on disk in the test dialog.
   void Test();
@@ -70,8 +86,14 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QAction* EditMenuItem() const { return edit_item_; }
   QAction* RemoveMenuItem() const { return remove_item_; }
   QMenu* ActionMenu() const { return action_menu_; }
+  QAction* UndoMenuItem() const { return undo_item_; }
+  QAction* RedoMenuItem() const { return redo_item_; }
+
+  // Exit, the close box and Escape: asks about unsaved changes first.
+  void reject() override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -81,8 +103,22 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void BuildMenu();
   void ButtonsChanged(const ActionButtons& buttons) override;
   void SizeColumns() override;
-  // After New or a read: the Filename box's hint and the fields shown.
+  void RowTicked(int row) override;
+  // New without asking.
+  void StartNew();
+  // After New or a read: an empty undo stack, the Filename box's hint, the
+  // fields shown and the title.
   void ShowNewDocument();
+  // "name.cln" or "Untitled", the modified mark, the program's name.
+  void UpdateTitle();
+  // The author typed in field `field` (kFilenameField...).
+  void FieldEdited(int field, const QString& text);
+  void SetFieldText(QLineEdit* edit, const QString& text);
+  // Selects a row after an undo or redo and shows it (-1: no selection).
+  void ShowRow(int row);
+  // The row shown after `row`, else the one before it; -1 when none.
+  int NeighbourRow(int row) const;
+  void Push(QUndoCommand* command);
   // The folder file dialogs start in: the current file's, else Documents, else home.
   QString DocumentFolder() const;
   bool CurrentFileExists() const;
@@ -93,11 +129,19 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CTestResults test_results_;
   CListCtrl_Category_Groups* list_ctrl_ = nullptr;
   std::unique_ptr<ActionsList> actions_;
+  QUndoStack undo_stack_;
+
+  enum { kFilenameField, kProviderField, kVersionField, kDescriptionField, kFieldCount };
+  // What each field showed before the author's last keystroke.
+  QString field_texts_[kFieldCount];
+  // Typing in a field joins its last command until the field loses the focus.
+  int typing_session_ = 0;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;
   QLineEdit* version_edit_ = nullptr;
   QLineEdit* description_edit_ = nullptr;
+  QLineEdit* fields_[kFieldCount] = {};
   QPushButton* new_button_ = nullptr;
   QPushButton* open_button_ = nullptr;
   QPushButton* save_button_ = nullptr;
@@ -109,6 +153,8 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QMenu* action_menu_ = nullptr;
   QAction* edit_item_ = nullptr;
   QAction* remove_item_ = nullptr;
+  QAction* undo_item_ = nullptr;
+  QAction* redo_item_ = nullptr;
 };
 
 }  // namespace kestrel

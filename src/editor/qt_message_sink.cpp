@@ -7,10 +7,11 @@ namespace kestrel {
 namespace {
 
 int Run(QWidget* owner, std::u16string_view text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton default_button) {
+        QMessageBox::StandardButton default_button, QMessageBox::StandardButton escape_button = QMessageBox::NoButton) {
   QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
                   QString::fromUtf16(text.data(), qsizetype(text.size())), buttons, owner);
   box.setDefaultButton(default_button);
+  if (escape_button != QMessageBox::NoButton) box.setEscapeButton(escape_button);
   // A message during a long step shows the usual cursor over its box.
   const bool busy = QGuiApplication::overrideCursor() != nullptr;
   if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -29,6 +30,18 @@ void QtMessageSink::Warning(std::u16string_view text) {
 
 bool QtMessageSink::AskYesNo(std::u16string_view text) {
   return Run(Owner(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+SaveChoice QtMessageSink::AskSaveDiscardCancel(std::u16string_view text) {
+  switch (Run(Owner(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+              QMessageBox::Cancel)) {
+    case QMessageBox::Save:
+      return SaveChoice::kSave;
+    case QMessageBox::Discard:
+      return SaveChoice::kDiscard;
+    default:
+      return SaveChoice::kCancel;
+  }
 }
 
 }  // namespace kestrel

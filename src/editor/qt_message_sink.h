@@ -1,6 +1,6 @@
 #pragma once
 // Messages to the author as message boxes: exclamation icon, captioned with
-// the program's name, one OK button or Yes and No.
+// the program's name, one OK button, Yes and No, or Save, Discard and Cancel.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +17,7 @@ class QtMessageSink : public MessageSink {
   explicit QtMessageSink(QWidget* owner = nullptr) : owner_(owner) {}
   void Warning(std::u16string_view text) override;
   bool AskYesNo(std::u16string_view text) override;
+  SaveChoice AskSaveDiscardCancel(std::u16string_view text) override;
 
  private:
   QWidget* Owner() const;

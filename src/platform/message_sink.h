@@ -7,12 +7,18 @@
 
 namespace kestrel {
 
+// The answers to the question asked before unsaved work would be replaced.
+enum class SaveChoice { kSave, kDiscard, kCancel };
+
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
   virtual void Warning(std::u16string_view text) = 0;
   // True for Yes.
   virtual bool AskYesNo(std::u16string_view text) = 0;
+  // Save, Discard or Cancel. A sink that cannot ask answers Cancel, so that
+  // nothing is thrown away behind the author's back.
+  virtual SaveChoice AskSaveDiscardCancel(std::u16string_view /*text*/) { return SaveChoice::kCancel; }
 };
 
 }  // namespace kestrel

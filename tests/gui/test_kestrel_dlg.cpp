@@ -1,7 +1,7 @@
 // The main window, offscreen: start-up state, the enabled rules, New, Open,
 // Save and its failures, Test's questions, dropped files, View in Notepad,
-// the Filename box and the modified flag, the action commands through their
-// (scripted) dialogs.
+// the action commands through their (scripted) dialogs, and where the focus
+// and the selection go after them.
 
 #include <QMenu>
 #include <QMimeData>
@@ -58,7 +58,7 @@ class TestKestrelDlg : public QObject {
  private slots:
   void startsWithAnEmptyUntitledDocument() {
     WindowFixture f;
-    QCOMPARE(f.window->windowTitle(), QString("Kestrel"));
+    QCOMPARE(f.window->windowTitle(), QString("Untitled[*] - Kestrel"));
     QCOMPARE(f.List().GroupCount(), 2);
     QCOMPARE(f.List().GroupTitle(0), std::u16string(u"Registry Actions"));
     QCOMPARE(f.List().GroupTitle(1), std::u16string(u"File/Folder Actions"));
@@ -69,6 +69,7 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(HintOf(f.Edit("filenameEdit")), QString(" New plug-in"));
     QCOMPARE(HintOf(f.Edit("descriptionEdit")), QString(" Enter a short description about what this plug-in does"));
     QVERIFY(f.window->Document().modified);
+    QVERIFY(!f.window->HasUnsavedChanges());  // nothing to lose yet
     // Every button is a plain button: Enter presses none of them.
     for (QPushButton* button : f.window->findChildren<QPushButton*>()) QVERIFY(!button->autoDefault());
   }
@@ -363,15 +364,85 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(driver.text, QString("\nran p.cln in /nonexistent-prefix"));
   }
 
-  void onlyTypingInTheFilenameBoxSetsModified() {
+  // After Remove the row shown next (or, at the end, the one before) is
+  // selected and the list keeps the focus; the Remove button never takes it.
+  void removeLeavesTheAuthorInTheList_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("selected");  // the action of the row selected afterwards
+    // Shown in this order: the registry action (row 2) under "Registry
+    // Actions", then rows 0 and 1 under "File/Folder Actions".
+    QTest::newRow("first shown") << 2 << "%APPDATA%\\Example\\Logs\\*.log /S";
+    QTest::newRow("middle") << 0 << "%APPDATA%\\Example\\Cache /E /R";
+    QTest::newRow("last shown") << 1 << "%APPDATA%\\Example\\Logs\\*.log /S";
+  }
+
+  void removeLeavesTheAuthorInTheList() {
+    QFETCH(int, row);
+    QFETCH(QString, selected);
     WindowFixture f;
     f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
-    QVERIFY(!f.window->Document().modified);
+    f.List().SelectRow(row);
+    QTest::mouseClick(f.Button("removeButton"), Qt::LeftButton);
+    QCOMPARE(f.List().RowCount(), 2);
+    QVERIFY(f.List().SelectedRow() >= 0);
+    const int action = f.List().GetItemData(f.List().SelectedRow());
+    QCOMPARE(QString::fromStdU16String(f.window->Document().actions[action].text), selected);
+    QCOMPARE(f.window->focusWidget(), &f.window->ListCtrl());
+    QVERIFY(f.Button("removeButton")->isEnabled());
+  }
+
+  void removingTheLastRowLeavesNoSelection() {
+    WindowFixture f;
+    AddRegistry(f, u"DELKEY=HKEY_USERS\\a");
+    f.List().SelectRow(0);
+    QTest::mouseClick(f.Button("removeButton"), Qt::LeftButton);
+    QCOMPARE(f.List().RowCount(), 0);
+    QCOMPARE(f.List().SelectedRow(), -1);
+    QCOMPARE(f.window->focusWidget(), &f.window->ListCtrl());
+  }
+
+  // Buttons whose command replaces or removes work do not keep the focus a
+  // click gave them: Space or Enter would run them again.
+  void discardingButtonsTakeNoFocusOnClick() {
+    WindowFixture f;
     f.Edit("descriptionEdit")->setFocus();
-    QTest::keyClicks(f.Edit("descriptionEdit"), "more");
-    QVERIFY(!f.window->Document().modified);
-    QTest::keyClicks(f.Edit("filenameEdit"), "x");
-    QVERIFY(f.window->Document().modified);
+    for (const char* name : {"newButton", "openButton", "removeButton"})
+      QCOMPARE(f.Button(name)->focusPolicy(), Qt::TabFocus);
+    QTest::mouseClick(f.Button("openButton"), Qt::LeftButton);  // the dialog is cancelled
+    QCOMPARE(f.window->focusWidget(), f.Edit("descriptionEdit"));
+  }
+
+  // In the list Delete removes the selected action, Enter and a double click
+  // edit it; in a text field Delete is the field's.
+  void listKeysAndDoubleClick() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    CListCtrl_Category_Groups& view = f.window->ListCtrl();
+    f.List().SelectRow(1);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(f.dialogs.file_folder_runs.size(), size_t(1));
+    QCOMPARE(f.dialogs.file_folder_runs[0].action.empty_path, 1);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.dialogs.file_folder_runs.size(), size_t(2));
+
+    const QModelIndex registry = view.Model().IndexOfRow(2).siblingAtColumn(kActionColumn);
+    // A double click as the system delivers it: press, release, then the
+    // double-click event and its release.
+    const QPoint at = view.visualRect(registry).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &twice);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(f.dialogs.registry_runs.size(), size_t(1));
+    QCOMPARE(f.dialogs.registry_runs[0].action.value_name, std::u16string(u"LastFile"));
+
+    QTest::keyClick(f.Edit("descriptionEdit"), Qt::Key_Delete);
+    QCOMPARE(f.List().RowCount(), 3);
+    f.List().SelectRow(2);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(f.List().RowCount(), 2);
+    QCOMPARE(f.window->UndoMenuItem()->text(), QString("Undo Remove Action"));
   }
 
   void editAndRemoveThroughTheDialogs() {
@@ -404,18 +475,14 @@ class TestKestrelDlg : public QObject {
     QVERIFY(f.window->Document().show_groups);
   }
 
-  void escapeAndExitCloseTheWindow() {
+  void enterKeepsAndEscapeClosesTheWindow() {
     WindowFixture f;
-    AddRegistry(f, u"DELKEY=HKEY_USERS\\a");
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
     QTest::keyClick(f.window.get(), Qt::Key_Return);
     QVERIFY(f.window->isVisible());
-    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);  // nothing unsaved: no question
     QVERIFY(!f.window->isVisible());
-    QVERIFY(f.messages.questions.empty());  // unsaved changes are not asked about
-
-    f.window->show();
-    Child<QAction>(f.window.get(), "exitItem")->trigger();
-    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.messages.questions.empty());
   }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A MessageSink for tests: records every message in order and answers
-// questions from a script (No once the script is used up).
+// questions from a script (No, or Cancel, once the script is used up).
 
 #include <deque>
 #include <string>
@@ -22,9 +22,18 @@ class ScriptedMessages : public MessageSink {
     return answer;
   }
 
+  SaveChoice AskSaveDiscardCancel(std::u16string_view text) override {
+    questions.emplace_back(text);
+    if (save_answers.empty()) return SaveChoice::kCancel;
+    const SaveChoice answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
+  }
+
   std::vector<std::u16string> warnings;
   std::vector<std::u16string> questions;
   std::deque<bool> answers;
+  std::deque<SaveChoice> save_answers;
 };
 
 }  // namespace kestrel::testing

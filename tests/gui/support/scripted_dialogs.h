@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "document/grouped_list.h"
 #include "editor/editor_dialogs.h"
 
 namespace kestrel::testing {
@@ -29,8 +31,13 @@ class ScriptedDialogs : public EditorDialogs {
     file_folder_runs.push_back({action, group_id});
     return Next(file_folder_answers);
   }
-  std::optional<bool> RunGroupsDialog(QWidget*, CGroupedList&, bool show_groups) override {
+  std::optional<bool> RunGroupsDialog(QWidget*, CGroupedList& groups, bool show_groups) override {
     groups_runs.push_back(show_groups);
+    if (!groups_changes.empty()) {
+      const std::function<void(CGroupedList&)> change = groups_changes.front();
+      groups_changes.pop_front();
+      if (change) change(groups);
+    }
     return Next(groups_answers);
   }
   void RunAboutDialog(QWidget*) override { ++about_runs; }
@@ -38,6 +45,8 @@ class ScriptedDialogs : public EditorDialogs {
   std::deque<std::optional<RegistryActionChoice>> registry_answers;
   std::deque<std::optional<FileFolderActionChoice>> file_folder_answers;
   std::deque<std::optional<bool>> groups_answers;
+  // What the author does to the groups in each run of the Groups dialog.
+  std::deque<std::function<void(CGroupedList&)>> groups_changes;
 
   std::vector<Run<REGACTION>> registry_runs;
   std::vector<Run<DISKACTION>> file_folder_runs;

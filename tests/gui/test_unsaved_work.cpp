@@ -1,0 +1,257 @@
+// Unsaved work in the main window, offscreen: every way of replacing the
+// document or ending the program asks Save / Discard / Cancel when there are
+// changes (and only then), each answer does what it says, every field and
+// every Groups change counts, and the title shows what is open.
+
+#include <QDir>
+#include <QMenu>
+
+#include "editor/test_command.h"
+#include "support/example_plugin.h"
+#include "support/test_dialog_driver.h"
+#include "support/window_fixture.h"
+
+namespace kestrel {
+
+using testing::Child;
+using testing::WindowFixture;
+
+namespace {
+
+// A second plug-in, told apart by its description.
+const char kOtherPlugin[] =
+    "[Settings]\r\nDescription=Other\r\nProvider=p\r\nVersion=2\r\n"
+    "[REG_OPTION]\r\n0=Registry Actions<1>0\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\b\r\n";
+
+enum class Path { kExit, kCloseBox, kEscape, kNew, kOpen, kDrop, kCommandLine };
+enum class Answer { kNoChanges, kSave, kDiscard, kCancel, kSaveCancelled, kSaveFailed };
+
+// Runs one way of leaving the document. The Open dialog, when it is shown,
+// chooses other.cln.
+void Leave(WindowFixture& f, Path path) {
+  const QString other = f.Path("other.cln");
+  switch (path) {
+    case Path::kExit: Child<QAction>(f.window.get(), "exitItem")->trigger(); break;
+    case Path::kCloseBox: f.window->close(); break;
+    case Path::kEscape: QTest::keyClick(f.Edit("descriptionEdit"), Qt::Key_Escape); break;
+    case Path::kNew: f.Button("newButton")->click(); break;
+    case Path::kOpen:
+      f.choosers.answers.push_back(other);
+      f.Button("openButton")->click();
+      break;
+    case Path::kDrop: f.window->DropFiles({QUrl::fromLocalFile(other)}); break;
+    case Path::kCommandLine: f.window->OpenFile(other); break;
+  }
+}
+
+// Whether the command went on: the window closed, a new document, or the other file.
+bool WentOn(WindowFixture& f, Path path) {
+  switch (path) {
+    case Path::kExit:
+    case Path::kCloseBox:
+    case Path::kEscape: return !f.window->isVisible();
+    case Path::kNew: return f.window->CurrentPath().isEmpty() && f.List().RowCount() == 0;
+    default: return f.window->CurrentPath() == f.Path("other.cln");
+  }
+}
+
+}  // namespace
+
+class TestUnsavedWork : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyWayOfLeavingAsksFirst_data() {
+    QTest::addColumn<int>("path_number");
+    QTest::addColumn<int>("answer_number");
+    const std::pair<const char*, Path> paths[] = {
+        {"exit", Path::kExit}, {"close box", Path::kCloseBox}, {"escape", Path::kEscape},
+        {"new", Path::kNew},   {"open", Path::kOpen},          {"drop", Path::kDrop},
+        {"command line", Path::kCommandLine}};
+    const std::pair<const char*, Answer> answers[] = {
+        {"no changes", Answer::kNoChanges}, {"save", Answer::kSave},
+        {"discard", Answer::kDiscard},      {"cancel", Answer::kCancel},
+        {"save cancelled", Answer::kSaveCancelled}, {"save failed", Answer::kSaveFailed}};
+    for (const auto& [path_name, path] : paths)
+      for (const auto& [answer_name, answer] : answers)
+        QTest::addRow("%s, %s", path_name, answer_name) << int(path) << int(answer);
+  }
+
+  void everyWayOfLeavingAsksFirst() {
+    QFETCH(int, path_number);
+    QFETCH(int, answer_number);
+    const Path path = Path(path_number);
+    const Answer answer = Answer(answer_number);
+    WindowFixture f;
+    f.Write("other.cln", kOtherPlugin);
+    QVERIFY(f.window->ReadFile(f.Write("a.cln", testing::kExamplePlugin)));
+    if (answer != Answer::kNoChanges) QTest::keyClicks(f.Edit("descriptionEdit"), " changed");
+
+    switch (answer) {
+      case Answer::kSave:
+        f.messages.save_answers.push_back(SaveChoice::kSave);
+        f.choosers.answers.push_back(f.Path("saved.cln"));
+        break;
+      case Answer::kDiscard: f.messages.save_answers.push_back(SaveChoice::kDiscard); break;
+      case Answer::kCancel: f.messages.save_answers.push_back(SaveChoice::kCancel); break;
+      case Answer::kSaveCancelled:
+        f.messages.save_answers.push_back(SaveChoice::kSave);
+        f.choosers.answers.push_back(QString());
+        break;
+      case Answer::kSaveFailed:
+        f.messages.save_answers.push_back(SaveChoice::kSave);
+        QDir(f.dir.path()).mkdir("folder.cln");
+        f.choosers.answers.push_back(f.Path("folder.cln"));
+        break;
+      case Answer::kNoChanges: break;
+    }
+    Leave(f, path);
+
+    const std::vector<std::u16string> asked =
+        answer == Answer::kNoChanges ? std::vector<std::u16string>{}
+                                     : std::vector<std::u16string>{kSaveChangesQuestion};
+    QCOMPARE(f.messages.questions, asked);
+    const bool goes_on = answer == Answer::kNoChanges || answer == Answer::kSave || answer == Answer::kDiscard;
+    QCOMPARE(WentOn(f, path), goes_on);
+    if (!goes_on) {
+      // Nothing was thrown away: the same file, the typing, still unsaved.
+      QVERIFY(f.window->isVisible());
+      QCOMPARE(f.window->CurrentPath(), f.Path("a.cln"));
+      QVERIFY(f.Edit("descriptionEdit")->text().endsWith(" changed"));
+      QVERIFY(f.window->HasUnsavedChanges());
+    }
+    if (answer == Answer::kSave)
+      QVERIFY(f.Read("saved.cln").find("Description=Removes the recent file list of the example editor changed\r\n") !=
+              std::string::npos);
+    if (answer == Answer::kSaveFailed) QVERIFY(!f.messages.warnings.empty());
+    QCOMPARE(f.Read("a.cln"), std::string(testing::kExamplePlugin));
+  }
+
+  // A New document nobody touched, a document whose changes were undone and
+  // a saved one have nothing to lose.
+  void nothingToLoseAsksNothing() {
+    WindowFixture f;
+    f.Button("newButton")->click();
+    QVERIFY(f.messages.questions.empty());
+
+    REGACTION action;
+    QVERIFY(ParseRegAction(u"DELKEY=HKEY_USERS\\a", action));
+    f.dialogs.registry_answers.push_back(RegistryActionChoice{action, 0});
+    f.Button("addRegistryButton")->click();
+    QVERIFY(f.window->HasUnsavedChanges());
+    f.window->UndoStack().undo();
+    QVERIFY(!f.window->HasUnsavedChanges());
+    f.window->UndoStack().redo();
+
+    QTest::keyClicks(f.Edit("descriptionEdit"), "d");
+    f.choosers.answers.push_back(f.Path("s.cln"));
+    QVERIFY(f.window->Save());
+    f.window->reject();
+    QVERIFY(f.messages.questions.empty());
+    QVERIFY(!f.window->isVisible());
+  }
+
+  // Typing in any field is a change to the document: it is asked about, and
+  // Test offers to save it, so the run tests what the window shows.
+  void everyFieldCounts_data() {
+    QTest::addColumn<QString>("field");
+    for (const char* field : {"filenameEdit", "providerEdit", "versionEdit", "descriptionEdit"})
+      QTest::newRow(field) << QString::fromLatin1(field);
+  }
+
+  void everyFieldCounts() {
+    QFETCH(QString, field);
+    WindowFixture f;
+    testing::TestDialogDriver driver;
+    const QString path = f.Write("p.cln", testing::kExamplePlugin);
+    f.window->ReadFile(path);
+    QLineEdit* edit = f.Edit(field.toLatin1().constData());
+    edit->setText(edit->text() + "!");  // the window's own setting is no change
+    QVERIFY(!f.window->HasUnsavedChanges());
+    QVERIFY(!f.window->Document().modified);
+
+    QTest::keyClicks(edit, "7");
+    QVERIFY(f.window->HasUnsavedChanges());
+    QVERIFY(f.window->Document().modified);
+    QVERIFY(f.window->isWindowModified());
+
+    f.messages.answers.push_back(true);
+    f.Button("testButton")->click();
+    QCOMPARE(f.messages.questions, std::vector<std::u16string>{kModifiedBeforeTestQuestion});
+    QCOMPARE(driver.dialogs, 1);
+    QVERIFY(!f.window->HasUnsavedChanges());
+    if (field != "filenameEdit") QVERIFY(f.Read("p.cln").find("!7\r\n") != std::string::npos);
+  }
+
+  // Every change made in the Groups dialog counts; "Show groups" alone does not.
+  void groupsChangesCount_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("show groups only") << 0 << false;
+    QTest::newRow("group added") << 1 << true;
+    QTest::newRow("group renamed") << 2 << true;
+    QTest::newRow("empty group removed") << 3 << true;
+    QTest::newRow("group unticked") << 4 << true;
+    QTest::newRow("added and removed again") << 5 << false;
+  }
+
+  void groupsChangesCount() {
+    QFETCH(int, change);
+    QFETCH(bool, counts);
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    f.dialogs.groups_answers.push_back(true);  // "Show groups" set (the file hides the groups)
+    f.dialogs.groups_changes.push_back([change](CGroupedList& groups) {
+      switch (change) {
+        case 1: groups.AddGroup(2, groups.GroupCount(), u"Browsers"); break;
+        case 2: groups.SetGroupTitle(1, u"Files"); break;
+        case 3: groups.AddGroup(2, groups.GroupCount(), u"Browsers"); break;
+        case 4: groups.SetGroupChecked(0, 0); break;
+        case 5:
+          groups.AddGroup(4, groups.GroupCount(), u"Gone");
+          groups.RemoveGroup(4);
+          break;
+        default: break;
+      }
+    });
+    if (change == 3) {
+      // The empty group added and saved first, then removed.
+      Child<QAction>(f.window.get(), "groupsItem")->trigger();
+      f.choosers.answers.push_back(f.Path("p.cln"));
+      QVERIFY(f.window->Save());
+      f.dialogs.groups_changes.push_back([](CGroupedList& groups) { groups.RemoveGroup(2); });
+    }
+    Child<QAction>(f.window.get(), "groupsItem")->trigger();
+    QCOMPARE(f.window->HasUnsavedChanges(), counts);
+    QCOMPARE(f.window->Document().modified, counts);
+    QVERIFY(f.window->Document().show_groups);
+  }
+
+  void titleNamesTheFileAndItsState() {
+    WindowFixture f;
+    QCOMPARE(f.window->windowTitle(), QString("Untitled[*] - Kestrel"));
+    QVERIFY(!f.window->isWindowModified());
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    QCOMPARE(f.window->windowTitle(), QString("p.cln[*] - Kestrel"));
+    QVERIFY(!f.window->isWindowModified());
+    f.List().SetRowChecked(0, false);
+    QVERIFY(f.window->isWindowModified());
+    f.window->UndoStack().undo();  // back where the file was
+    QVERIFY(!f.window->isWindowModified());
+    f.window->UndoStack().redo();
+    f.choosers.answers.push_back(f.Path("q.cln"));
+    f.Button("saveButton")->click();
+    QCOMPARE(f.window->windowTitle(), QString("q.cln[*] - Kestrel"));
+    QVERIFY(!f.window->isWindowModified());
+    f.messages.save_answers.push_back(SaveChoice::kDiscard);
+    f.List().SetRowChecked(0, true);
+    f.Button("newButton")->click();
+    QCOMPARE(f.window->windowTitle(), QString("Untitled[*] - Kestrel"));
+    QVERIFY(!f.window->isWindowModified());
+  }
+};
+
+}  // namespace kestrel
+
+QTEST_MAIN(kestrel::TestUnsavedWork)
+#include "test_unsaved_work.moc"
