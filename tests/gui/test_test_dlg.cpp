@@ -236,7 +236,7 @@ class TestTestDlg : public QObject {
       if (out_of_memory) throw std::bad_alloc();
       throw std::runtime_error("disk\ngone");  // the line break does not start a line
     };
-    CTestDlg dialog(nullptr, results, kPath, QString(), job);
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), job);
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     QVERIFY(finished.wait(10000));
