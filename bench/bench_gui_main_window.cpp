@@ -1,5 +1,6 @@
 // The main window shown offscreen with a plug-in of 20,000 actions in 200
-// groups, and with one action on a 5 MB line: opening it (the reader, filling
+// groups, with one action on a 5 MB line, and with a group line for every
+// action (KESTREL_BENCH_GROUP_LINES): opening it (the reader, filling
 // the list and its view, until the window has laid itself out), and ticking
 // one row's check box in the view (the modified flag, RefreshList over every
 // group, the repaint).
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +47,11 @@ class Silent : public MessageSink, public PathChoosers, public ProgramStarter, p
   void RunAboutDialog(QWidget*) override {}
 };
 
+int GroupLines() {
+  const char* lines = std::getenv("KESTREL_BENCH_GROUP_LINES");
+  return lines && *lines ? std::atoi(lines) : 100000;
+}
+
 struct Window {
   explicit Window(const std::string& plugin)
       : services{silent, silent, silent, "/nonexistent-prefix"}, window(services, silent) {
@@ -77,6 +84,11 @@ void BM_OpenInWindow(benchmark::State& state, const std::string& plugin) {
 }
 BENCHMARK_CAPTURE(BM_OpenInWindow, many_actions, GenerateLargePlugin())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenInWindow, long_line, GenerateLongLinePlugin(5 << 20))->Unit(benchmark::kMillisecond);
+// KESTREL_BENCH_GROUP_LINES group lines (100,000 unless set), each naming an
+// action of its own.
+BENCHMARK_CAPTURE(BM_OpenInWindow, group_lines, GenerateGroupLinesPlugin(GroupLines(), GroupLines()))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_TickRowInWindow(benchmark::State& state, const std::string& plugin) {
   Window w(plugin);
@@ -94,5 +106,7 @@ void BM_TickRowInWindow(benchmark::State& state, const std::string& plugin) {
 }
 BENCHMARK_CAPTURE(BM_TickRowInWindow, many_actions, GenerateLargePlugin())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TickRowInWindow, long_line, GenerateLongLinePlugin(5 << 20))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TickRowInWindow, group_lines, GenerateGroupLinesPlugin(GroupLines(), GroupLines()))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,7 +42,8 @@ constexpr int kLines = 200000;
 // A log of kLines lines: file lines of folder walks, with a heading every
 // `block` lines and, every `error_every` lines, an item error.
 kestrel::TestRunJob MakeJob(int block, int error_every, std::atomic<Clock::rep>& ended) {
-  return [=, &ended](kestrel::CTestResults& results, kestrel::TestLogSink* sink, kestrel::RunStop) {
+  return [=, &ended](kestrel::CTestResults& results, kestrel::TestLogSink* sink, kestrel::RunStop,
+                     kestrel::TestRunNotes&) {
     const std::u16string folder = u"C:\\users\\ann\\AppData\\Local\\Example\\Cache\\";
     results.Reset(sink);
     results.AddLine(u"Testing: /home/ann/plug-ins/example.cln");
@@ -101,7 +102,7 @@ int BenchFiles() {
 // Ends the job's run with the time it ended.
 kestrel::TestRunJob Timed(kestrel::TestRunJob job, std::atomic<Clock::rep>& ended) {
   return [job = std::move(job), &ended](kestrel::CTestResults& results, kestrel::TestLogSink* sink,
-                                        kestrel::RunStop stop) {
+                                        kestrel::RunStop stop, kestrel::TestRunNotes& notes) {
     struct EndStamp : kestrel::TestLogSink {
       kestrel::TestLogSink* next;
       std::atomic<Clock::rep>* ended;
@@ -112,7 +113,7 @@ kestrel::TestRunJob Timed(kestrel::TestRunJob job, std::atomic<Clock::rep>& ende
     } stamp;
     stamp.next = sink;
     stamp.ended = &ended;
-    job(results, &stamp, stop);
+    job(results, &stamp, stop, notes);
   };
 }
 

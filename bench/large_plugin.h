@@ -42,3 +42,18 @@ inline std::string GenerateLargePlugin() {
 inline std::string GenerateLongLinePlugin(size_t chars) {
   return kBenchHeader + std::string("[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\") + std::string(chars, 'x') + "\r\n";
 }
+
+// `groups` registry group lines; group g names action g % actions, so with as
+// many actions as groups every group holds one row, and with fewer most
+// groups hold none (and are not written again).
+inline std::string GenerateGroupLinesPlugin(int groups, int actions) {
+  std::string text = kBenchHeader;
+  text.reserve(size_t(groups) * 24 + size_t(actions) * 64);
+  text += "[REG_OPTION]\r\n";
+  for (int g = 0; g < groups; ++g)
+    text += std::to_string(g) + "=Group " + std::to_string(g) + "<1>" + std::to_string(g % actions) + "\r\n";
+  text += "[REGISTRY]\r\n";
+  for (int a = 0; a < actions; ++a)
+    text += std::to_string(a) + "=DELVAL=HKEY_CURRENT_USER\\Software\\Bench\\Key" + std::to_string(a) + ",Value\r\n";
+  return text;
+}

@@ -36,9 +36,10 @@ void CGroupedListModel::Rebuild() {
   flat_ = !list_.IsGroupViewEnabled();
   flat_rows_ = list_.RowCount();
   groups_.clear();
+  group_positions_.clear();
   children_.clear();
   for (int p = 0; p < list_.ShownGroupCount(); ++p) groups_.push_back(list_.GroupAt(p).group_id);
-  ReindexGroups();
+  ReindexGroups(0);
   if (flat_) return;
   for (int id : groups_) children_[id];
   for (int row = 0; row < list_.RowCount(); ++row) {
@@ -47,9 +48,8 @@ void CGroupedListModel::Rebuild() {
   }
 }
 
-void CGroupedListModel::ReindexGroups() {
-  group_positions_.clear();
-  for (size_t i = 0; i < groups_.size(); ++i) group_positions_[groups_[i]] = int(i);
+void CGroupedListModel::ReindexGroups(size_t first) {
+  for (size_t i = first; i < groups_.size(); ++i) group_positions_[groups_[i]] = int(i);
 }
 
 std::vector<int> CGroupedListModel::RowsOfGroup(int group_id) const {
@@ -107,8 +107,9 @@ void CGroupedListModel::GroupAboutToBeInserted(int position) {
 void CGroupedListModel::GroupInserted(int position) {
   const int id = list_.GroupAt(position).group_id;
   groups_.insert(groups_.begin() + position, id);
-  ReindexGroups();
-  if (!flat_) children_[id] = RowsOfGroup(id);
+  ReindexGroups(size_t(position));
+  // A group read from a file comes before its rows: nothing to look for.
+  if (!flat_) children_[id] = list_.CountGroupItems(id) > 0 ? RowsOfGroup(id) : std::vector<int>();
   if (inserting_) {
     inserting_ = false;
     endInsertRows();
@@ -123,7 +124,8 @@ void CGroupedListModel::GroupAboutToBeRemoved(int position) {
 
 void CGroupedListModel::GroupRemoved(int position, int group_id) {
   groups_.erase(groups_.begin() + position);
-  ReindexGroups();
+  group_positions_.erase(group_id);
+  ReindexGroups(size_t(position));
   children_.erase(group_id);
   if (removing_) {
     removing_ = false;
@@ -214,9 +216,16 @@ void CGroupedListModel::RowChanged(int row, unsigned fields, int) {
   }
 }
 
+// Until Reset the list may change without a word (a batch of changes): the
+// copy is emptied, so whatever asks meanwhile (a paint while a message box is
+// up) finds no item instead of a row the list no longer has.
 void CGroupedListModel::AboutToReset() {
   beginResetModel();
   resetting_ = true;
+  flat_rows_ = 0;
+  groups_.clear();
+  group_positions_.clear();
+  children_.clear();
 }
 
 void CGroupedListModel::Reset() {

@@ -68,7 +68,8 @@ class CGroupedListModel : public QAbstractItemModel, private GroupedListObserver
   void Reset() override;
 
   void Rebuild();
-  void ReindexGroups();
+  // Positions of the groups from `first` on.
+  void ReindexGroups(size_t first);
   std::vector<int> RowsOfGroup(int group_id) const;
   // Adds `delta` to every row index at or after `from`.
   void ShiftRows(int from, int delta);

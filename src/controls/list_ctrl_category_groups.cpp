@@ -161,11 +161,17 @@ CListCtrl_Category_Groups::~CListCtrl_Category_Groups() {
 }
 
 void CListCtrl_Category_Groups::ExpandGroups(int first, int last) {
+  for (int position = first; position <= last; ++position)
+    if (model_.IsGroup(model_.index(position, 0))) setFirstColumnSpanned(position, {}, true);
+  if (first == 0 && last == model_.rowCount() - 1) {
+    // All at once: one layout. Expanding a million groups one by one lays out
+    // the rows after each group again, which takes hours.
+    expandAll();
+    return;
+  }
   for (int position = first; position <= last; ++position) {
     const QModelIndex group = model_.index(position, 0);
-    if (!model_.IsGroup(group)) continue;
-    setFirstColumnSpanned(position, {}, true);
-    expand(group);
+    if (model_.IsGroup(group)) expand(group);
   }
 }
 

@@ -41,8 +41,18 @@ void CGroupedList::RemoveObserver(GroupedListObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
+CGroupedList::Batch::Batch(CGroupedList& list) : list_(list) {
+  if (list_.batches_ == 0) list_.Notify([](GroupedListObserver& o) { o.AboutToReset(); });
+  ++list_.batches_;
+}
+
+CGroupedList::Batch::~Batch() {
+  if (--list_.batches_ == 0) list_.Notify([](GroupedListObserver& o) { o.Reset(); });
+}
+
 template <typename F>
 void CGroupedList::Notify(F&& f) {
+  if (batches_ > 0) return;
   // A copy, so an observer may remove itself while being told.
   const auto observers = observers_;
   for (auto* observer : observers) f(*observer);
@@ -64,6 +74,7 @@ void CGroupedList::AddGroup(int group_id, int position, std::u16string_view titl
   const int at = (position < 0 || position > ShownGroupCount()) ? ShownGroupCount() : position;
   Notify([&](GroupedListObserver& o) { o.GroupAboutToBeInserted(at); });
   groups_.insert(groups_.begin() + at, ListGroup{group_id, CutTitle(title), {}});
+  ReindexGroupsFrom(size_t(at));
   Notify([&](GroupedListObserver& o) { o.GroupInserted(at); });
 }
 
@@ -148,6 +159,8 @@ int CGroupedList::RemoveGroup(int group_id) {
   if (at < 0) return -1;
   Notify([&](GroupedListObserver& o) { o.GroupAboutToBeRemoved(at); });
   groups_.erase(groups_.begin() + at);
+  group_positions_.erase(group_id);
+  ReindexGroupsFrom(size_t(at));
   Notify([&](GroupedListObserver& o) { o.GroupRemoved(at, group_id); });
   return at;
 }
@@ -163,6 +176,7 @@ void CGroupedList::RemoveAllGroups() {
   if (groups_.empty()) return;
   Notify([](GroupedListObserver& o) { o.AboutToReset(); });
   groups_.clear();
+  group_positions_.clear();
   Notify([](GroupedListObserver& o) { o.Reset(); });
 }
 
@@ -175,9 +189,12 @@ void CGroupedList::EnableGroupView(bool on) {
 }
 
 int CGroupedList::GroupPosition(int group_id) const {
-  for (size_t i = 0; i < groups_.size(); ++i)
-    if (groups_[i].group_id == group_id) return int(i);
-  return -1;
+  auto it = group_positions_.find(group_id);
+  return it == group_positions_.end() ? -1 : it->second;
+}
+
+void CGroupedList::ReindexGroupsFrom(size_t first) {
+  for (size_t i = first; i < groups_.size(); ++i) group_positions_[groups_[i].group_id] = int(i);
 }
 
 bool CGroupedList::SetGroupTitle(int group_id, std::u16string_view title) {

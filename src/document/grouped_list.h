@@ -98,6 +98,21 @@ class CGroupedList {
   void AddObserver(GroupedListObserver* observer);
   void RemoveObserver(GroupedListObserver* observer);
 
+  // Many changes told as one: while a batch lives, observers hear nothing but
+  // AboutToReset at its start and Reset at its end. A view then rebuilds
+  // itself once instead of following a million single insertions. Batches
+  // nest; only the outermost one is told.
+  class Batch {
+   public:
+    explicit Batch(CGroupedList& list);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    CGroupedList& list_;
+  };
+
   int NewerSystem() const { return newer_system_; }
 
   // --- Groups and group membership ---
@@ -184,17 +199,25 @@ class CGroupedList {
  private:
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
   void CountRow(int group_id, int delta);
+  // Positions change for every group after an insertion or removal in the
+  // middle; appending, which reading a file does once per group line, keeps
+  // the others as they are.
+  void ReindexGroupsFrom(size_t first);
   template <typename F>
   void Notify(F&& f);
 
   int newer_system_;
   bool group_view_ = false;
   std::vector<ListGroup> groups_;
+  // Group id -> position in groups_: finding a group by its id costs nothing,
+  // however many groups a file brings.
+  std::unordered_map<int, int> group_positions_;
   std::map<int, GROUPINFO> records_;
   std::vector<ListRow> rows_;
   // Rows per group id, kept up to date so counting a group costs nothing.
   std::unordered_map<int, int> counts_;
   int selected_ = -1;
+  int batches_ = 0;
   std::vector<GroupedListObserver*> observers_;
 };
 

@@ -28,14 +28,43 @@ std::u16string ReadWhole(const IniFile& ini, std::u16string_view section, std::u
 
 // Action strings are read whole, however long: a long one must survive an
 // open and save. The section ends at the first missing or blank key.
-void ReadActions(const IniFile& ini, std::u16string_view section, int kind, CActionArray& actions) {
+void ReadActions(const IniFile& ini, std::u16string_view section, int kind, std::vector<ACTION>& actions) {
   for (int k = 0;; ++k) {
     const std::optional<std::u16string> value = ini.Value(section, FormatDecimal(k));
     if (!value) return;
     std::u16string text = Trim(*value);
     if (text.empty()) return;
-    actions.Add(ACTION{std::move(text), kind, k});
+    actions.push_back(ACTION{std::move(text), kind, k});
   }
+}
+
+// The kind of section an action is saved in: the kind it parses as, else the
+// kind of the section it was read from.
+int SavedKind(const ACTION& action) {
+  switch (ParseAction(action.text).kind) {
+    case ActionClass::kRegistry: return kRegistryKind;
+    case ActionClass::kFileFolder: return kFileFolderKind;
+    case ActionClass::kNone: break;
+  }
+  return action.kind;
+}
+
+// File/folder actions first, then registry actions, each in the order read.
+// An action filed under the other kind's section (a registry string under
+// "DISK") joins the actions of its own kind: saving moves it into that kind's
+// section, so the document stands in the order that reading the saved file
+// gives, and a second save writes the same file.
+CActionArray InDocumentOrder(const std::vector<ACTION>& read) {
+  CActionArray actions;
+  std::vector<ACTION> registry;
+  for (const ACTION& action : read) {
+    if (SavedKind(action) == kRegistryKind)
+      registry.push_back(action);
+    else
+      actions.Add(action);
+  }
+  for (ACTION& action : registry) actions.Add(std::move(action));
+  return actions;
 }
 
 // Group lines, read whole so that no member list is cut.
@@ -109,22 +138,28 @@ void FillList(ActionsList& actions) {
 
   const auto registry_groups = GroupsOfNumbers(doc.registry_member_lists, kRegistryKind);
   const auto file_folder_groups = GroupsOfNumbers(doc.file_folder_member_lists, kFileFolderKind);
+  // The member lists of a kind name keys of that kind's section. An action
+  // filed under the other kind's section is named by none of them: its
+  // number is a key of the other section, where it may name an unrelated
+  // action. It joins its kind's default group, ticked as the lists of its own
+  // section say, which is where the file saved from it puts it back.
+  auto group_of = [](const std::unordered_map<int, int>& groups, const ACTION& action, int kind) {
+    return action.kind == kind ? GroupOf(groups, action.number, kind) : kind;
+  };
   std::vector<int> row_of_action(size_t(doc.actions.GetCount()), -1);
   for (int i = 0; i < doc.actions.GetCount(); ++i) {
     const ACTION& action = doc.actions[i];
     const ParsedAction parsed = ParseAction(action.text);
     if (parsed.kind == ActionClass::kRegistry) {
       row_of_action[size_t(i)] =
-          actions.InsertRegistryRow(i, parsed.reg, GroupOf(registry_groups, action.number, kRegistryKind));
+          actions.InsertRegistryRow(i, parsed.reg, group_of(registry_groups, action, kRegistryKind));
     } else if (parsed.kind == ActionClass::kFileFolder) {
       row_of_action[size_t(i)] =
-          actions.InsertFileFolderRow(i, parsed.disk, GroupOf(file_folder_groups, action.number, kFileFolderKind));
+          actions.InsertFileFolderRow(i, parsed.disk, group_of(file_folder_groups, action, kFileFolderKind));
     }
   }
   for (int index : checked)
     if (row_of_action[size_t(index)] >= 0) list.SetRowChecked(row_of_action[size_t(index)], true);
-
-  if (actions.View()) actions.View()->SizeColumns();
 }
 
 void AddDefaultGroup(CGroupedList& list, int id, std::u16string_view title, int position) {
@@ -193,9 +228,10 @@ bool ReadPlugin(ActionsList& actions, const std::u16string& path, const std::opt
   doc.warning = ReadWhole(ini, u"Settings", u"WARNING");
   const bool show_groups = ini.ReadInt(u"Settings", u"HIDEOPTION", 0) == 0;
 
-  CActionArray read;
-  ReadActions(ini, u"DISK", kFileFolderKind, read);
-  ReadActions(ini, u"REGISTRY", kRegistryKind, read);
+  std::vector<ACTION> sections;
+  ReadActions(ini, u"DISK", kFileFolderKind, sections);
+  ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
+  CActionArray read = InDocumentOrder(sections);
   if (read.IsEmpty()) {
     messages.Warning(u"Error reading file");
     return false;
@@ -208,22 +244,26 @@ bool ReadPlugin(ActionsList& actions, const std::u16string& path, const std::opt
   doc.show_groups = show_groups;
   doc.actions = std::move(read);
 
-  list.RemoveAllGroups();
-  list.ClearGroupRecords();
-  list.EnableGroupView(true);
-  ReadGroupLines(ini, u"REG_OPTION", kRegistryKind, list, doc.registry_member_lists, messages);
-  ReadGroupLines(ini, u"DISK_OPTION", kFileFolderKind, list, doc.file_folder_member_lists, messages);
-  if (!list.HasGroup(kDefaultRegistryGroup))
-    AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", list.GroupCount());
-  if (!list.HasGroup(kDefaultFileFolderGroup))
-    AddDefaultGroup(list, kDefaultFileFolderGroup, u"File/Folder Actions", list.GroupCount());
+  {
+    // A file may bring a million groups and rows: a view hears of them at once.
+    CGroupedList::Batch batch(list);
+    list.RemoveAllGroups();
+    list.ClearGroupRecords();
+    list.EnableGroupView(true);
+    ReadGroupLines(ini, u"REG_OPTION", kRegistryKind, list, doc.registry_member_lists, messages);
+    ReadGroupLines(ini, u"DISK_OPTION", kFileFolderKind, list, doc.file_folder_member_lists, messages);
+    if (!list.HasGroup(kDefaultRegistryGroup))
+      AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", list.GroupCount());
+    if (!list.HasGroup(kDefaultFileFolderGroup))
+      AddDefaultGroup(list, kDefaultFileFolderGroup, u"File/Folder Actions", list.GroupCount());
+    FillList(actions);
 
-  FillList(actions);
-
-  doc.current_path = path;
-  doc.filename_field = path;
-  doc.modified = false;
-  actions.RefreshList();
+    doc.current_path = path;
+    doc.filename_field = path;
+    doc.modified = false;
+    actions.RefreshList();
+  }
+  if (actions.View()) actions.View()->SizeColumns();
   return true;
 }
 

@@ -141,18 +141,37 @@ void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_p
   PluginEvaluation(results, plugin_path, world, stop).Run();
 }
 
-void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-             TestLogSink* sink, RunStop stop) {
-  results.Reset(sink);
-  results.AddLine(LogLine(u"Testing: ", FromUtf8(plugin_path.string())));
+namespace {
+
+void AddHeading(CTestResults& results, std::u16string_view logged_plugin_path) {
+  results.AddLine(LogLine(u"Testing: ", logged_plugin_path));
   results.AddLine(u"================================");
-  EvaluatePlugin(results, plugin_path, world, stop);
+}
+
+// The closing ruler, the totals, and the end of the run.
+void AddClosing(CTestResults& results) {
   results.AddLine(u"================================================================");
   results.AddLine(u"\r\n");
   results.AddLine(u"[Results]");
   results.AddLine(TotalsText(results));
   results.AddLine(u"\r\n");
   results.NotifyComplete();
+}
+
+}  // namespace
+
+void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
+             TestLogSink* sink, RunStop stop) {
+  results.Reset(sink);
+  AddHeading(results, FromUtf8(plugin_path.string()));
+  EvaluatePlugin(results, plugin_path, world, stop);
+  AddClosing(results);
+}
+
+void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem) {
+  if (results.GetSize() == 0) AddHeading(results, logged_plugin_path);
+  results.AddLine(u"Error: Test run failed: " + std::u16string(problem));
+  AddClosing(results);
 }
 
 }  // namespace kestrel

@@ -33,6 +33,12 @@ constexpr int kPathSettingChars = 260;
 void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
              TestLogSink* sink, RunStop stop = {});
 
+// Ends a run that failed part-way (its work threw): "Error: Test run failed: "
+// and `problem`, then the closing ruler and the totals so far, as a stopped
+// run ends, then the end notification. A log without lines gets its heading
+// first, naming `logged_plugin_path`.
+void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem);
+
 // Reads the plug-in file and evaluates its enabled actions, registry groups
 // first, then file/folder groups.
 void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path,

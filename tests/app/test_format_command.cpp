@@ -57,6 +57,51 @@ TEST_F(FormatCommand, BlankEdgedHeaderValuesKeepTheirBytes) {
   EXPECT_EQ(dir.Read("out.cln"), formatted);
 }
 
+// One format is a fixed point: formatting the formatted file gives the same
+// bytes, however odd the input.
+struct FixedPoint {
+  const char* name;
+  std::string sections;  // after a valid [Settings]
+  std::string first;     // a part the first write must hold
+};
+
+class FormatCommandFixedPoint : public FormatCommand, public ::testing::WithParamInterface<FixedPoint> {};
+
+TEST_P(FormatCommandFixedPoint, FormattingTwiceGivesTheSameBytes) {
+  dir.Write("in.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n" + GetParam().sections);
+  auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", Path("once.cln")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = RunProgram(kCli, {"format", Path("once.cln"), "-o", Path("twice.cln")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string once = dir.Read("once.cln");
+  EXPECT_EQ(dir.Read("twice.cln"), once);
+  EXPECT_NE(once.find(GetParam().first), std::string::npos) << once;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatCommandFixedPoint,
+    ::testing::Values(
+        // A registry string first under "DISK": "DISK" still comes first.
+        FixedPoint{"RegistryStringUnderDisk",
+                   "[DISK_OPTION]\r\n0=F<1>0,1\r\n[DISK]\r\n0=DELKEY=HKEY_USERS\\m\r\n1=C:\\d /E\r\n",
+                   "[DISK]\r\n0=C:\\d /E\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\m\r\n"},
+        // A file/folder string under "REGISTRY" with no "DISK" section.
+        FixedPoint{"FileStringUnderRegistry",
+                   "[REG_OPTION]\r\n0=R<1>0,1\r\n[REGISTRY]\r\n0=C:\\x /E\r\n1=DELKEY=HKEY_USERS\\a\r\n",
+                   "[DISK]\r\n0=C:\\x /E\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\a\r\n"},
+        // G names "DISK" key 1, a registry string nothing ticks: it joins the
+        // default group unticked, and G, left empty, is not written.
+        FixedPoint{"UntickedGroup",
+                   "[REG_OPTION]\r\n0=Registry Actions<1>0\r\n1=G<1>1\r\n[DISK]\r\n0=C:\\T\\*.tmp\r\n"
+                   "1=DELKEY=HKEY_CURRENT_USER\\Software\\X\r\n[REGISTRY]\r\n0=DELVAL=HKEY_CURRENT_USER\\Software\\Y,v\r\n",
+                   "[REG_OPTION]\r\n0=Registry Actions<1>1\r\n[DISK_OPTION]"},
+        // Groups whose rows are all unticked, and a group line naming nothing.
+        FixedPoint{"GroupsWithoutTicks",
+                   "[REG_OPTION]\r\n0=A<0>\r\n1=B<1>7\r\n[DISK_OPTION]\r\n0=F<1>\r\n"
+                   "[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\a\r\n[DISK]\r\n0=C:\\d /E\r\n",
+                   "[REG_OPTION]\r\n0=A<0>\r\n[DISK_OPTION]\r\n0=F<1>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FormatCommand, MessagesThatDoNotStopTheReadStillWrite) {
   dir.Write("in.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=broken\r\n"
                       "[DISK]\r\n0=C:\\" + std::string(600, 'x') + " /E\r\n");

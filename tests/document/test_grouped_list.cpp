@@ -265,5 +265,58 @@ TEST(GroupedList, ObserversHearOfEveryChangeAndOnlyOfChanges) {
                                 "reset"}));
 }
 
+TEST(GroupedList, GroupsAreFoundByIdWhereverTheyWereInsertedOrRemoved) {
+  CGroupedList list;
+  // Appended, inserted at the front and in the middle, removed from the
+  // middle and the front, and an id that comes back.
+  for (int id : {10, 11, 12, 13}) list.AddGroup(id, list.GroupCount(), u"g" + FormatDecimal(id));
+  list.AddGroup(20, 0, u"front");
+  list.AddGroup(21, 2, u"middle");
+  list.RemoveGroup(11);
+  list.RemoveGroup(20);
+  list.AddGroup(11, 1, u"back again");
+  list.AddGroup(22, -1, u"last");
+  const std::vector<int> expected{10, 11, 21, 12, 13, 22};
+  ASSERT_EQ(list.ShownGroupCount(), int(expected.size()));
+  for (int p = 0; p < list.ShownGroupCount(); ++p) {
+    EXPECT_EQ(list.GroupAt(p).group_id, expected[size_t(p)]) << p;
+    EXPECT_EQ(list.GroupPosition(expected[size_t(p)]), p);
+    EXPECT_EQ(list.GroupTitle(expected[size_t(p)]), list.GroupAt(p).title);
+  }
+  EXPECT_EQ(list.GroupTitle(11), u"back again");
+  EXPECT_FALSE(list.HasGroup(20));
+  EXPECT_EQ(list.GroupPosition(20), -1);
+  list.RemoveAllGroups();
+  for (int id : expected) EXPECT_FALSE(list.HasGroup(id)) << id;
+}
+
+TEST(GroupedList, ABatchIsToldAsOneReset) {
+  CGroupedList list;
+  AddDefaultGroups(list);
+  Recorder recorder;
+  list.AddObserver(&recorder);
+  {
+    CGroupedList::Batch batch(list);
+    list.RemoveAllGroups();
+    list.EnableGroupView(true);
+    for (int id = 0; id < 100; ++id) list.AddGroup(id, list.GroupCount(), u"g");
+    {
+      CGroupedList::Batch inner(list);
+      list.AppendRow(MakeRow(1, 5));
+      list.SetRowChecked(0, true);
+    }
+    list.SetSubtitle(5, u"Actions: 1");
+    list.SelectRow(0);
+  }
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"reset?", "reset"}));
+  EXPECT_EQ(list.GroupCount(), 100);
+  EXPECT_EQ(list.GroupSubtitle(5), u"Actions: 1");
+  EXPECT_TRUE(list.IsRowChecked(0));
+  // Outside a batch every change is told again.
+  list.SetRowChecked(0, false);
+  EXPECT_EQ(recorder.lines.back(), "row~ 0 f8 g5");
+  list.RemoveObserver(&recorder);
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -212,6 +212,22 @@ TEST_F(PluginReader, MemberListsPlaceAndTickRows) {
   EXPECT_EQ(RowChecks(), (std::vector<bool>{false, true, true, false, true}));
 }
 
+TEST_F(PluginReader, ActionsFiledUnderTheOtherKindsSectionJoinTheirKind) {
+  // "DISK" 0 is a registry string, ticked by F (which names DISK key 0) and
+  // not by A (whose 0 is REGISTRY key 0); "DISK" 1 is one that nothing ticks.
+  // "REGISTRY" 1 is a file/folder string that A ticks. Each joins its own
+  // kind's default group and stands with the actions of its kind.
+  ASSERT_TRUE(ReadText(Plugin("[REG_OPTION]\r\n0=A<1>0,1\r\n1=B<1>1\r\n[DISK_OPTION]\r\n0=F<1>0,2\r\n"
+                              "[DISK]\r\n0=DELKEY=HKEY_USERS\\m\r\n1=DELKEY=HKEY_USERS\\n\r\n2=C:\\d /E\r\n"
+                              "[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\a\r\n1=C:\\x /E\r\n")));
+  std::vector<std::u16string> order;
+  for (const ACTION& action : doc.actions) order.push_back(action.text);
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"C:\\d /E", u"C:\\x /E", u"DELKEY=HKEY_USERS\\m",
+                                                u"DELKEY=HKEY_USERS\\n", u"DELKEY=HKEY_USERS\\a"}));
+  EXPECT_EQ(RowGroups(), (std::vector<int>{1, 1, 0, 0, 0}));
+  EXPECT_EQ(RowChecks(), (std::vector<bool>{true, true, true, false, true}));
+}
+
 TEST_F(PluginReader, ActionNeitherParserAcceptsIsKeptWithoutRow) {
   ASSERT_TRUE(ReadText(Plugin("[DISK]\r\n0=nonsense\r\n1=C:\\x /E\r\n")));
   ASSERT_EQ(doc.actions.GetCount(), 2);

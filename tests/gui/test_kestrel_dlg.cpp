@@ -343,7 +343,7 @@ class TestKestrelDlg : public QObject {
     int runs = 0;
     f.services.test_runs = [&runs](const std::filesystem::path& plugin, const TestWorldChoice& world) -> TestRunJob {
       ++runs;
-      return [plugin, world](CTestResults& results, TestLogSink* sink, RunStop) {
+      return [plugin, world](CTestResults& results, TestLogSink* sink, RunStop, TestRunNotes&) {
         results.Reset(sink);
         results.AddLine(u"ran " + FromUtf8(plugin.filename().string()) + u" in " +
                         FromUtf8(world.prefix.value_or("none").string()));

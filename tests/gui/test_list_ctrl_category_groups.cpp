@@ -258,7 +258,7 @@ class TestListCtrlCategoryGroups : public QObject {
     for (int step = 0; step < 1500; ++step) {
       const int group = int(random.bounded(6));
       const int rows = list.RowCount();
-      switch (random.bounded(11)) {
+      switch (random.bounded(12)) {
         case 0: list.AddGroup(group, int(random.bounded(-1, 4)), u"G" + FormatDecimal(group)); break;
         case 1: list.RemoveGroup(group); break;
         case 2: list.InsertRow(int(random.bounded(-1, rows + 2)), MakeRow(next_data++, group)); break;
@@ -274,9 +274,27 @@ class TestListCtrlCategoryGroups : public QObject {
           else list.SetRowText(int(random.bounded(rows + 1)), 0, u"t" + FormatDecimal(step));
           break;
         case 10: list.EnableGroupView(random.bounded(8) != 0); break;
+        case 11: {
+          // Many changes told as one reset; the view may paint meanwhile (a
+          // message box of the reader) and finds no item, not a stale one.
+          CGroupedList::Batch batch(list);
+          for (int i = 0; i < 20; ++i) {
+            const int id = int(random.bounded(6));
+            if (random.bounded(3) == 0) list.AddGroup(id, list.GroupCount(), u"B" + FormatDecimal(id));
+            else if (random.bounded(4) == 0) list.DeleteRow(int(random.bounded(list.RowCount() + 1)));
+            else list.AppendRow(MakeRow(next_data++, id));
+          }
+          QCOMPARE(control.Model().rowCount(), 0);
+          control.repaint();
+          break;
+        }
       }
       if (list.IsGroupViewEnabled()) {
         QCOMPARE(Shown(control.Model()), Expected(list));
+        for (int g = 0; g < control.Model().rowCount(); ++g) {
+          QVERIFY(control.isExpanded(control.Model().index(g, 0)));
+          QVERIFY(control.isFirstColumnSpanned(g, {}));
+        }
       } else {
         QCOMPARE(control.Model().rowCount(), list.RowCount());
       }

@@ -11,6 +11,7 @@
 
 #include "editor/test_command.h"
 #include "platform/text.h"
+#include "platform/windows_world.h"
 #include "support/prefix_builder.h"
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
@@ -180,7 +181,7 @@ class TestTestCommand : public QObject {
     // Holds the run after its first line until Stop is pressed, so the stop
     // lands before the first action whatever the machine's speed.
     TestRunJob real = MakeTestRunJob(path, fixture.prefix.Root());
-    TestRunJob held = [real](CTestResults& results, TestLogSink* sink, RunStop stop) {
+    TestRunJob held = [real](CTestResults& results, TestLogSink* sink, RunStop stop, TestRunNotes& notes) {
       struct Gate : TestLogSink {
         TestLogSink* next = nullptr;
         RunStop stop;
@@ -194,7 +195,7 @@ class TestTestCommand : public QObject {
       } gate;
       gate.next = sink;
       gate.stop = stop;
-      real(results, &gate, stop);
+      real(results, &gate, stop, notes);
     };
     CTestResults results;
     testing::ScriptedChoosers choosers;
@@ -221,6 +222,35 @@ class TestTestCommand : public QObject {
     QVERIFY(lines[6].starts_with(expected[6]));
     QVERIFY(lines[6].ends_with(u"Registry Values Deleted\t: 0\r\nRegistry Keys Deleted\t: 0"));
     QVERIFY(dialog.LogView()->toPlainText().contains(QStringLiteral("\nError: Test run stopped\n=====")));
+  }
+
+  // A prefix whose hives are broken: the run goes on with what could be
+  // read, and the dialog shows below the log what kestrel-cli test warns of.
+  void BrokenHivesAreShownBelowTheLog() {
+    Fixture fixture;
+    fixture.prefix.WriteRawHive(PrefixBuilder::kMachine, "not a hive\n");
+    fixture.prefix.WriteRawHive(PrefixBuilder::kUser,
+                                "WINE REGISTRY Version 2\n\n[Software\\\\Old] 1\n\"v\"=nonsense\n");
+    std::string problems;
+    LoadWindowsWorld(fixture.prefix.Root(), &problems);
+    QVERIFY(problems.find("system.reg") != std::string::npos);
+    QVERIFY(problems.find("user.reg") != std::string::npos);
+
+    FakeWindow window;
+    window.current_path = FromUtf8(window.dir.Write("p.cln", Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\Old")).string());
+    testing::TestDialogDriver driver;
+    QVERIFY(RunTestCommand(window.Host(fixture.prefix.Root())));
+    QCOMPARE(driver.dialogs, 1);
+    QCOMPARE(driver.world, QStringLiteral("Tested in the Wine prefix ") +
+                               QString::fromStdString(fixture.prefix.Root().string()));
+    QCOMPARE(driver.world_problems + u'\n', QString::fromStdString(problems));
+    QVERIFY(driver.text.contains(QStringLiteral("\n\tDeleted Key: Hkey_Current_User\\Software\\Old\n")));
+
+    // A sound prefix shows no problems.
+    Fixture sound;
+    QVERIFY(RunTestCommand(window.Host(sound.prefix.Root())));
+    QCOMPARE(driver.dialogs, 2);
+    QCOMPARE(driver.world_problems, QString());
   }
 
   void WorldLabels() {

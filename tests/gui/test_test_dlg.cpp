@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "support/scripted_choosers.h"
@@ -39,7 +41,7 @@ struct ScriptedRun {
   std::atomic<int> calls{0};
 
   TestRunJob Job() {
-    return [this](CTestResults& results, TestLogSink* sink, RunStop stop) {
+    return [this](CTestResults& results, TestLogSink* sink, RunStop stop, TestRunNotes&) {
       ++calls;
       results.Reset(sink);
       for (const QString& line : lines) results.AddLine(line.toStdU16String());
@@ -194,6 +196,66 @@ class TestTestDlg : public QObject {
     QVERIFY(run.saw_stop);
     QCOMPARE(results.GetSize(), size_t{2});
     delete dialog;
+  }
+
+  // A run that throws ends as a stopped one does: its lines so far (or the
+  // heading, when it threw before adding any), an error line, the closing
+  // ruler and the totals counted so far. The dialog does not hang.
+  void RunThatThrowsEndsLikeAStoppedRun_data() {
+    QTest::addColumn<bool>("reset_first");
+    QTest::addColumn<bool>("out_of_memory");
+    QTest::addColumn<QStringList>("expected_start");
+    const QString heading = QStringLiteral("Testing: ") + kPath;
+    const QString ruler = QString(32, u'=');
+    QTest::newRow("before its first line") << false << false
+                                           << QStringList{heading, ruler,
+                                                          QStringLiteral("Error: Test run failed: disk gone")};
+    QTest::newRow("part-way") << true << false
+                              << QStringList{heading, ruler, QStringLiteral("\tDeleted File: C:\\a.tmp"),
+                                             QStringLiteral("Error: Test run failed: disk gone")};
+    QTest::newRow("out of memory") << true << true
+                                   << QStringList{heading, ruler, QStringLiteral("\tDeleted File: C:\\a.tmp"),
+                                                  QStringLiteral("Error: Test run failed: not enough memory")};
+  }
+
+  void RunThatThrowsEndsLikeAStoppedRun() {
+    QFETCH(bool, reset_first);
+    QFETCH(bool, out_of_memory);
+    QFETCH(QStringList, expected_start);
+    CTestResults results;
+    results.Reset(nullptr);
+    results.AddLine(u"a line of the run before");
+    TestRunJob job = [&](CTestResults& run, TestLogSink* sink, RunStop, TestRunNotes&) {
+      if (reset_first) {
+        run.Reset(sink);
+        run.AddLine(u"Testing: " + kPath.toStdU16String());
+        run.AddLine(std::u16string(32, u'='));
+        run.AddLine(u"\tDeleted File: C:\\a.tmp");
+        run.files_deleted = 1;
+      }
+      if (out_of_memory) throw std::bad_alloc();
+      throw std::runtime_error("disk\ngone");  // the line break does not start a line
+    };
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), job);
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!dialog.IsRunning());
+    QVERIFY(!dialog.StopButton()->isEnabled());
+
+    QStringList lines;
+    for (const std::u16string& line : results.Lines()) lines << QString::fromStdU16String(line);
+    QCOMPARE(lines.mid(0, expected_start.size()), expected_start);
+    const QStringList closing = lines.mid(expected_start.size());
+    QCOMPARE(closing.size(), 5);
+    QCOMPARE(closing[0], QString(64, u'='));
+    QCOMPARE(closing[2], QStringLiteral("[Results]"));
+    QVERIFY(closing[3].startsWith(QStringLiteral("Files Deleted\t: %1\r\n").arg(reset_first ? 1 : 0)));
+    QCOMPARE(dialog.LogView()->toPlainText(), ExpectedText(lines));
+    // The error line is styled as every other.
+    const int error = static_cast<int>(dialog.LogView()->toPlainText().indexOf(QStringLiteral("\nError: Test run failed")) + 1);
+    QCOMPARE(FormatAt(dialog.LogView(), error).foreground().color(),
+             ErrorColorFor(dialog.LogView()->palette().color(QPalette::Text)));
   }
 
   // Many lines from the worker thread arrive complete and in order.

@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include "controls/dialog_units.h"
@@ -27,6 +29,7 @@
 #include "testrun/dialog/log_styling.h"
 #include "testrun/dialog/test_log_relay.h"
 #include "testrun/dialog/totals_tabs.h"
+#include "testrun/test_run.h"
 
 namespace kestrel {
 
@@ -70,6 +73,17 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   world_label_->setToolTip(world_label);
   // One line, however long the prefix's path: the label never widens the dialog.
   world_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+  // As many problems as loading found, scrolled within a few lines' height so
+  // that they never crowd out the log.
+  world_problems_ = new QPlainTextEdit(this);
+  world_problems_->setObjectName(QStringLiteral("worldProblems"));
+  world_problems_->setReadOnly(true);
+  world_problems_->setUndoRedoEnabled(false);
+  world_problems_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  world_problems_->setMaximumHeight(QFontMetrics(world_problems_->font()).lineSpacing() * 5 +
+                                    2 * world_problems_->frameWidth() + 8);
+  world_problems_->hide();
 
   busy_ = new QProgressBar(this);
   busy_->setRange(0, 0);
@@ -122,12 +136,14 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   layout->addWidget(log_, 1);
   layout->addWidget(find_bar_);
   layout->addWidget(world_label_);
+  layout->addWidget(world_problems_);
   layout->addLayout(buttons);
   resize(DialogUnitsX(this, 478), DialogUnitsY(this, 310));
 
   relay_ = new TestLogRelay(this);
   connect(relay_, &TestLogRelay::LinesAdded, this, &CTestDlg::OnLinesAdded, Qt::QueuedConnection);
   connect(relay_, &TestLogRelay::Completed, this, &CTestDlg::OnCompleted, Qt::QueuedConnection);
+  connect(relay_, &TestLogRelay::WorldProblemsFound, this, &CTestDlg::OnWorldProblems, Qt::QueuedConnection);
 
   start_timer_.setSingleShot(true);
   start_timer_.setInterval(kStartDelayMs);
@@ -155,15 +171,57 @@ void CTestDlg::OnTimer() {
   busy_->show();
   stop_button_->setEnabled(true);
   ShowProgress();
-  worker_ = std::thread([this] {
+  // The lines of an earlier run go now, so that a job failing before it
+  // resets the log never ends another run's.
+  results_.Reset(relay_);
+  worker_ = std::thread([this] { RunJob(); });
+}
+
+namespace {
+
+// One line, whatever the exception's text holds.
+std::u16string Describe(std::exception_ptr failure) {
+  std::u16string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    text = u"not enough memory";
+  } catch (const std::exception& e) {
+    text = QString::fromUtf8(e.what()).toStdU16String();
+  } catch (...) {
+    text = u"unknown error";
+  }
+  for (char16_t& c : text)
+    if (c < u' ' || c == u'\x7F') c = u' ';
+  return text;
+}
+
+}  // namespace
+
+// On the worker thread.
+void CTestDlg::RunJob() {
+  try {
+    job_(results_, relay_, RunStop(&stop_requested_), *relay_);
+    return;
+  } catch (...) {
+    if (relay_->CompletionSent()) return;  // the log is complete already
     try {
-      job_(results_, relay_, RunStop(&stop_requested_));
+      EndFailedRun(results_, plugin_path_.toStdU16String(), Describe(std::current_exception()));
+      return;
     } catch (...) {
-      // The run failed before completing; end it here so the dialog does not
-      // wait forever. What was added so far is shown.
-      relay_->Notify(TestLogEvent::kComplete, 0);
     }
-  });
+  }
+  // Not even the closing lines could be added: end with what there is, so the
+  // dialog does not wait forever.
+  if (!relay_->CompletionSent()) relay_->Notify(TestLogEvent::kComplete, 0);
+}
+
+void CTestDlg::OnWorldProblems(const QString& lines) {
+  QString text = lines;
+  while (text.endsWith(u'\n')) text.chop(1);
+  if (text.isEmpty()) return;
+  world_problems_->appendPlainText(text);
+  world_problems_->show();
 }
 
 void CTestDlg::OnLinesAdded() {

@@ -3,7 +3,9 @@
 // it opens it starts the run on a worker thread; lines appear as the run finds
 // them, a busy indicator counts the items found, "Stop" ends the run early,
 // and when the run is complete the log is styled and shown from its top. A
-// label below the log says which Wine prefix was tested. The log can be
+// label below the log says which Wine prefix was tested, and the problems met
+// reading it follow below. A run that fails part-way ends as a stopped one
+// does, with an error line, the closing ruler and the totals. The log can be
 // searched (Find, Ctrl+F), copied whole (Copy All) and saved as a text file
 // (Save Log, Ctrl+S).
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "testrun/dialog/test_run_notes.h"
 #include "testrun/run_stop.h"
 #include "testrun/test_results.h"
 
@@ -32,8 +35,10 @@ class TestLogRelay;
 
 // The test run as the dialog starts it, on its worker thread: it resets
 // `results` with `sink`, adds every line and ends with NotifyComplete, and
-// stops early once `stop` says so.
-using TestRunJob = std::function<void(CTestResults& results, TestLogSink* sink, RunStop stop)>;
+// stops early once `stop` says so. What it finds wrong with the world it
+// loads goes to `notes`. When it throws, the dialog ends the log for it.
+using TestRunJob =
+    std::function<void(CTestResults& results, TestLogSink* sink, RunStop stop, TestRunNotes& notes)>;
 
 class CTestDlg : public QDialog {
   Q_OBJECT
@@ -57,6 +62,8 @@ class CTestDlg : public QDialog {
   QPushButton* StopButton() const { return stop_button_; }
   QPushButton* OkButton() const { return ok_button_; }
   QLabel* WorldLabel() const { return world_label_; }
+  // The problems met loading the world; hidden while there are none.
+  QPlainTextEdit* WorldProblemsView() const { return world_problems_; }
   QLabel* ProgressLabel() const { return progress_label_; }
   QPushButton* SaveLogButton() const { return save_button_; }
   QPushButton* CopyAllButton() const { return copy_button_; }
@@ -91,6 +98,8 @@ class CTestDlg : public QDialog {
   void OnTimer();
   void OnLinesAdded();
   void OnCompleted();
+  void OnWorldProblems(const QString& lines);
+  void RunJob();
   void AddLineToView(size_t index);
   void OnStop();
   void FlushPending();
@@ -106,6 +115,7 @@ class CTestDlg : public QDialog {
 
   QPlainTextEdit* log_ = nullptr;
   QLabel* world_label_ = nullptr;
+  QPlainTextEdit* world_problems_ = nullptr;
   QProgressBar* busy_ = nullptr;
   QLabel* progress_label_ = nullptr;
   QPushButton* stop_button_ = nullptr;

@@ -11,14 +11,16 @@
 // notification, sent after its last line's.
 
 #include <QObject>
+#include <QString>
 #include <atomic>
 #include <cstddef>
 
+#include "testrun/dialog/test_run_notes.h"
 #include "testrun/test_results.h"
 
 namespace kestrel {
 
-class TestLogRelay : public QObject, public TestLogSink {
+class TestLogRelay : public QObject, public TestLogSink, public TestRunNotes {
   Q_OBJECT
 
  public:
@@ -27,12 +29,21 @@ class TestLogRelay : public QObject, public TestLogSink {
   // Called on the run's thread.
   void Notify(TestLogEvent event, size_t index) override {
     if (event == TestLogEvent::kComplete) {
+      completed_.store(true, std::memory_order_release);
       emit Completed();
       return;
     }
     announced_.store(index + 1, std::memory_order_release);
     if (!line_signal_pending_.exchange(true, std::memory_order_acq_rel)) emit LinesAdded();
   }
+
+  // Called on the run's thread.
+  void WorldProblems(const std::u16string& lines) override {
+    if (!lines.empty()) emit WorldProblemsFound(QString::fromStdU16String(lines));
+  }
+
+  // Whether the run has sent its end notification.
+  bool CompletionSent() const { return completed_.load(std::memory_order_acquire); }
 
   // Called on the receiving thread: the number of lines announced so far.
   // Lines announced after this call send LinesAdded again.
@@ -44,8 +55,10 @@ class TestLogRelay : public QObject, public TestLogSink {
  signals:
   void LinesAdded();
   void Completed();
+  void WorldProblemsFound(const QString& lines);
 
  private:
+  std::atomic<bool> completed_{false};
   std::atomic<size_t> announced_{0};
   std::atomic<bool> line_signal_pending_{false};
 };

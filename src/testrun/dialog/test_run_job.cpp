@@ -1,6 +1,7 @@
 #include "testrun/dialog/test_run_job.h"
 
 #include <QStringList>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -12,8 +13,11 @@ namespace kestrel {
 
 TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world) {
   return [plugin_path = std::move(plugin_path), world = std::move(world)](CTestResults& results, TestLogSink* sink,
-                                                                          RunStop stop) {
-    const WindowsWorld windows = LoadWindowsWorld(world.prefix, world.registry_exports);
+                                                                          RunStop stop, TestRunNotes& notes) {
+    // The same problems kestrel-cli test reports, for the dialog to show.
+    std::string problems;
+    const WindowsWorld windows = LoadWindowsWorld(world.prefix, world.registry_exports, &problems);
+    notes.WorldProblems(FromUtf8(problems));
     RunTest(results, plugin_path, TestWorld{windows.registry(), windows.files(), windows.system()}, sink, stop);
   };
 }

@@ -26,6 +26,7 @@ class TestDialogDriver {
   QString text;                             // the last one's log, as plain text
   std::unique_ptr<QTextDocument> document;  // and with its formats
   QString world;                            // the label below its log
+  QString world_problems;                   // the problems below that, when shown
 
  private:
   void Poll() {
@@ -35,6 +36,7 @@ class TestDialogDriver {
     text = dialog->LogView()->toPlainText();
     document.reset(dialog->LogView()->document()->clone());
     world = dialog->WorldLabel()->text();
+    world_problems = dialog->WorldProblemsView()->isVisible() ? dialog->WorldProblemsView()->toPlainText() : QString();
     dialog->accept();
   }
 

@@ -1,0 +1,16 @@
+#pragma once
+// What a test run job tells its dialog beside the log, from the job's thread.
+
+#include <string>
+
+namespace kestrel {
+
+class TestRunNotes {
+ public:
+  virtual ~TestRunNotes() = default;
+  // Problems met loading the world the run looks at (a hive that could not be
+  // read, lines of it that were skipped), one per line.
+  virtual void WorldProblems(const std::u16string& lines) = 0;
+};
+
+}  // namespace kestrel
