@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +32,9 @@ namespace kestrel {
 namespace {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// A path from a file dialog or a drop as the system's bytes.
+std::filesystem::path HostPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QPushButton* Button(const char* text, const char* name, int width_units, QWidget* parent) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
@@ -235,11 +239,21 @@ void CKestrelDlg::New() {
 }
 
 bool CKestrelDlg::ReadFile(const QString& path) {
-  BusyCursor busy;
-  const bool read = ReadPlugin(*actions_, path.toStdU16String(), services_.user_name);
+  bool read = false;
+  try {
+    BusyCursor busy;
+    read = ReadPlugin(*actions_, HostPath(path), services_.user_name);
+  } catch (const std::bad_alloc& out_of_memory) {
+    // Mostly the file did not fit before New, and the document stays as it was.
+    if (dynamic_cast<const DocumentLostForMemory*>(&out_of_memory)) ShowNewDocument();
+    services_.messages.Warning(u"Not enough memory to read \"" + path.toStdU16String() + u"\"");
+    return false;
+  }
   ShowNewDocument();
   return read;
 }
+
+QString CKestrelDlg::CurrentPath() const { return QFile::decodeName(QByteArray::fromStdString(document_.current_path.native())); }
 
 QString CKestrelDlg::DocumentFolder() const {
   if (!document_.current_path.empty()) {
@@ -273,7 +287,7 @@ void CKestrelDlg::Save() {
     return;
   }
   std::u16string proposed = document_.filename_field;
-  if (proposed.empty()) proposed = document_.current_path;
+  if (proposed.empty()) proposed = PathText(document_.current_path);
   if (proposed.empty()) proposed = u"Untitled.cln";
   document_.filename_field = proposed;
 
@@ -290,10 +304,10 @@ void CKestrelDlg::Save() {
   const std::optional<QString> chosen = services_.choosers.ChooseSaveFile(this, request);
   if (!chosen) return;
   BusyCursor busy;
-  if (WritePlugin(document_, list_ctrl_->List(), chosen->toStdU16String(), services_.messages) ==
-      WriteResult::kWritten) {
-    document_.current_path = chosen->toStdU16String();
-    document_.filename_field = document_.current_path;
+  const std::filesystem::path path = HostPath(*chosen);
+  if (WritePlugin(document_, list_ctrl_->List(), path, services_.messages) == WriteResult::kWritten) {
+    document_.current_path = path;
+    document_.filename_field = chosen->toStdU16String();
     ShowFields();
   }
 }
