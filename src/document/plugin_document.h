@@ -3,6 +3,7 @@
 // read from a file and the state the editor keeps about it. The groups and the
 // row check boxes live in the actions list (CGroupedList) beside it.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct PluginDocument {
   std::vector<std::u16string> registry_member_lists;
   std::vector<std::u16string> file_folder_member_lists;
 
-  // Path of the file last read or saved; empty after New.
-  std::u16string current_path;
+  // Path of the file last read or saved, as the system's bytes; empty after New.
+  std::filesystem::path current_path;
   // The "Filename" box: proposes the name when saving.
   std::u16string filename_field;
   bool modified = true;

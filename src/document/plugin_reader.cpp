@@ -1,8 +1,11 @@
 #include "document/plugin_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -196,53 +199,53 @@ void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_n
   actions.RefreshList();
 }
 
-bool ReadPlugin(ActionsList& actions, const std::u16string& path, const std::optional<std::u16string>& user_name) {
-  NewPlugin(actions, user_name);
+std::u16string PathText(const std::filesystem::path& path) { return FromUtf8(path.native()); }
+
+namespace {
+
+// What the reader takes from the file before the document changes.
+struct ReadFile {
+  std::u16string description, version, provider;
+  std::u16string path, icon, name, path_must_exist, verify, warning;
+  bool show_groups = false;
+  CActionArray actions;
+};
+
+enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActions };
+
+// Reads what the document takes from the file; says why when it is refused.
+// The steps and their order are those of the refusals.
+Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
+  if (ini.ReadInt(u"Settings", u"Encrypted", 0) != 0) return Refusal::kEncrypted;
+  if (!ReadHeaderString(ini, u"Description", file.description) || !ReadHeaderString(ini, u"Version", file.version) ||
+      !ReadHeaderString(ini, u"Provider", file.provider))
+    return Refusal::kHeader;
+  // Read whole: a value cut here would be saved cut.
+  file.path = ReadWhole(ini, u"Settings", u"PATH");
+  file.icon = ReadWhole(ini, u"Settings", u"ICON");
+  file.name = ReadWhole(ini, u"Settings", u"NAME");
+  file.path_must_exist = ReadWhole(ini, u"Settings", u"PATHMUSTEXIST");
+  file.verify = ReadWhole(ini, u"Settings", u"VERIFY");
+  file.warning = ReadWhole(ini, u"Settings", u"WARNING");
+  file.show_groups = ini.ReadInt(u"Settings", u"HIDEOPTION", 0) == 0;
+  std::vector<ACTION> sections;
+  ReadActions(ini, u"DISK", kFileFolderKind, sections);
+  ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
+  file.actions = InDocumentOrder(sections);
+  return file.actions.IsEmpty() ? Refusal::kNoActions : Refusal::kNone;
+}
+
+void FillDocument(ActionsList& actions, const IniFile& ini, ReadFile& file, const std::filesystem::path& path) {
   PluginDocument& doc = actions.Document();
   CGroupedList& list = actions.List();
   MessageSink& messages = actions.Messages();
 
-  std::error_code error;
-  if (path.empty() || !std::filesystem::exists(std::filesystem::path(path), error)) {
-    messages.Warning(u"Invalid file");
-    return false;
-  }
-  const IniFile ini{std::filesystem::path(path)};
-
-  if (ini.ReadInt(u"Settings", u"Encrypted", 0) != 0) {
-    messages.Warning(u"Cannot edit encrypted plug-ins");
-    return false;
-  }
-  std::u16string description, version, provider;
-  if (!ReadHeaderString(ini, u"Description", description) || !ReadHeaderString(ini, u"Version", version) ||
-      !ReadHeaderString(ini, u"Provider", provider)) {
-    messages.Warning(u"Error reading file");
-    return false;
-  }
-  // Read whole: a value cut here would be saved cut.
-  doc.path = ReadWhole(ini, u"Settings", u"PATH");
-  doc.icon = ReadWhole(ini, u"Settings", u"ICON");
-  doc.name = ReadWhole(ini, u"Settings", u"NAME");
-  doc.path_must_exist = ReadWhole(ini, u"Settings", u"PATHMUSTEXIST");
-  doc.verify = ReadWhole(ini, u"Settings", u"VERIFY");
-  doc.warning = ReadWhole(ini, u"Settings", u"WARNING");
-  const bool show_groups = ini.ReadInt(u"Settings", u"HIDEOPTION", 0) == 0;
-
-  std::vector<ACTION> sections;
-  ReadActions(ini, u"DISK", kFileFolderKind, sections);
-  ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
-  CActionArray read = InDocumentOrder(sections);
-  if (read.IsEmpty()) {
-    messages.Warning(u"Error reading file");
-    return false;
-  }
-
   ActionsList::Quiet quiet(actions);
-  doc.description = std::move(description);
-  doc.version = std::move(version);
-  doc.provider = std::move(provider);
-  doc.show_groups = show_groups;
-  doc.actions = std::move(read);
+  doc.description = std::move(file.description);
+  doc.version = std::move(file.version);
+  doc.provider = std::move(file.provider);
+  doc.show_groups = file.show_groups;
+  doc.actions = std::move(file.actions);
 
   {
     // A file may bring a million groups and rows: a view hears of them at once.
@@ -259,11 +262,68 @@ bool ReadPlugin(ActionsList& actions, const std::u16string& path, const std::opt
     FillList(actions);
 
     doc.current_path = path;
-    doc.filename_field = path;
+    doc.filename_field = PathText(path);
     doc.modified = false;
     actions.RefreshList();
   }
   if (actions.View()) actions.View()->SizeColumns();
+}
+
+}  // namespace
+
+bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
+                const std::optional<std::u16string>& user_name) {
+  MessageSink& messages = actions.Messages();
+
+  // The whole file is read before New, so that running out of memory leaves
+  // the document as it was.
+  Refusal refusal = Refusal::kNone;
+  std::optional<IniFile> ini;
+  ReadFile file;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) {
+    refusal = error.value() == ENAMETOOLONG ? Refusal::kNameTooLong : Refusal::kInvalid;
+  } else {
+    ini.emplace(path);
+    if (ini->OutOfMemory()) throw std::bad_alloc();
+    refusal = ReadTheFile(*ini, file);
+  }
+
+  NewPlugin(actions, user_name);
+  PluginDocument& doc = actions.Document();
+  if (refusal == Refusal::kNone || refusal == Refusal::kNoActions) {
+    doc.path = std::move(file.path);
+    doc.icon = std::move(file.icon);
+    doc.name = std::move(file.name);
+    doc.path_must_exist = std::move(file.path_must_exist);
+    doc.verify = std::move(file.verify);
+    doc.warning = std::move(file.warning);
+  }
+  switch (refusal) {
+    case Refusal::kInvalid:
+      messages.Warning(u"Invalid file");
+      return false;
+    case Refusal::kNameTooLong:
+      messages.Warning(u"Invalid file\n\nThe file name is too long.");
+      return false;
+    case Refusal::kEncrypted:
+      messages.Warning(u"Cannot edit encrypted plug-ins");
+      return false;
+    case Refusal::kHeader:
+    case Refusal::kNoActions:
+      messages.Warning(u"Error reading file");
+      return false;
+    case Refusal::kNone:
+      break;
+  }
+
+  try {
+    FillDocument(actions, *ini, file, path);
+  } catch (const std::bad_alloc&) {
+    // Half a list is no document: free it and start from New.
+    NewPlugin(actions, user_name);
+    throw DocumentLostForMemory();
+  }
   return true;
 }
 

@@ -2,6 +2,8 @@
 // New and the plug-in file reader: both reset the document and its actions
 // list; the reader then loads a plug-in file into them.
 
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,16 @@ void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_n
 
 // Performs New, then reads the plug-in file at `path` into the document and
 // fills the list. Problems go to the list's message sink; a refused file leaves
-// New's document and gives false.
-bool ReadPlugin(ActionsList& actions, const std::u16string& path, const std::optional<std::u16string>& user_name);
+// New's document and gives false. Throws std::bad_alloc when memory runs out;
+// the file is read before New, so that the document is then as it was, unless
+// memory ran out while the list was filled: then it is New's, and the
+// exception a DocumentLostForMemory.
+struct DocumentLostForMemory : std::bad_alloc {};
+
+bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
+                const std::optional<std::u16string>& user_name);
+
+// A path as text, to show it: bytes that are not UTF-8 become U+FFFD.
+std::u16string PathText(const std::filesystem::path& path);
 
 }  // namespace kestrel

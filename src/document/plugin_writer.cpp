@@ -1,6 +1,7 @@
 #include "document/plugin_writer.h"
 
 #include <filesystem>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -80,33 +81,10 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
   }
 }
 
-}  // namespace
-
-std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank) {
-  const std::pair<const char16_t*, const std::u16string*> fields[] = {
-      {u"Description", &document.description}, {u"Provider", &document.provider}, {u"Version", &document.version}};
-  for (const auto& [name, value] : fields) {
-    const std::u16string field = name;
-    if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
-      return field + u" cannot be empty";
-    if (value->size() >= kLongHeaderChars)
-      return field + u" cannot be longer than " + FormatDecimal(int(kLongHeaderChars - 1)) +
-             u" characters: a longer one makes the plug-in file unreadable";
-    if (value->find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos)
-      return field + u" cannot hold line breaks or NUL characters: a plug-in file keeps it on one line";
-  }
-  return std::nullopt;
-}
-
-WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::u16string& path,
-                        MessageSink& messages) {
-  if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
-  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
-    messages.Warning(*refusal);
-    return WriteResult::kFailed;
-  }
-
-  IniFile ini = IniFile::CreateNew(std::filesystem::path(path));
+// The profile of the document, with the reason of the first value refused.
+IniFile ComposePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
+                      MessageSink& messages, std::string& reason) {
+  IniFile ini = IniFile::CreateNew(path);
   Writes writes(ini);
   const std::pair<const char16_t*, const std::u16string*> extras[] = {
       {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
@@ -128,11 +106,45 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
     if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
     writes.Put(action.section, FormatDecimal(action.key), action.text);
   }
+  reason = writes.Reason();
+  return ini;
+}
 
-  std::string reason = writes.Reason();
-  if (reason.empty() && ini.Save(&reason)) {
-    document.modified = false;
-    return WriteResult::kWritten;
+}  // namespace
+
+std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank) {
+  const std::pair<const char16_t*, const std::u16string*> fields[] = {
+      {u"Description", &document.description}, {u"Provider", &document.provider}, {u"Version", &document.version}};
+  for (const auto& [name, value] : fields) {
+    const std::u16string field = name;
+    if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
+      return field + u" cannot be empty";
+    if (value->size() >= kLongHeaderChars)
+      return field + u" cannot be longer than " + FormatDecimal(int(kLongHeaderChars - 1)) +
+             u" characters: a longer one makes the plug-in file unreadable";
+    if (value->find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos)
+      return field + u" cannot hold line breaks or NUL characters: a plug-in file keeps it on one line";
+  }
+  return std::nullopt;
+}
+
+WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
+                        MessageSink& messages) {
+  if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
+  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
+    messages.Warning(*refusal);
+    return WriteResult::kFailed;
+  }
+
+  std::string reason;
+  try {
+    IniFile ini = ComposePlugin(document, list, path, messages, reason);
+    if (reason.empty() && ini.Save(&reason)) {
+      document.modified = false;
+      return WriteResult::kWritten;
+    }
+  } catch (const std::bad_alloc&) {
+    reason = "Not enough memory to save \"" + path.native() + "\"";
   }
   messages.Warning(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
   return WriteResult::kFailed;

@@ -2,6 +2,7 @@
 // The plug-in file writer: the document and the groups and check marks of its
 // actions list, written as a plug-in file in one atomic step.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -36,10 +37,12 @@ std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, Blan
 // Writes the document to `path`, replacing whatever file is there. Numbers the
 // actions afresh (keys 0, 1, ... of "REGISTRY" and "DISK" in document order),
 // writes the group lines of the groups that hold rows, and clears the modified
-// flag when the file is written. The current path and the Filename field are
-// left to the caller. A header the reader would refuse (HeaderRefusal with
-// blanks allowed) is said to the author and nothing is written.
-WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::u16string& path,
+// flag when the file is written. Only a regular file is replaced (see
+// WriteFileAtomically); running out of memory is a failure like any other. The
+// current path and the Filename field are left to the caller. A header the
+// reader would refuse (HeaderRefusal with blanks allowed) is said to the author
+// and nothing is written.
+WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
                         MessageSink& messages);
 
 }  // namespace kestrel

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,6 +35,9 @@ namespace kestrel {
 namespace {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// A path from a file dialog or a drop as the system's bytes.
+std::filesystem::path HostPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QPushButton* Button(const char* text, const char* name, int width_units, QWidget* parent) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
@@ -390,13 +394,26 @@ bool CKestrelDlg::OpenFile(const QString& path) {
 }
 
 bool CKestrelDlg::ReadFile(const QString& path) {
-  BusyCursor busy;
+  bool read = false;
+  try {
+    BusyCursor busy;
+    read = ReadPlugin(*actions_, HostPath(path), services_.user_name);
+  } catch (const std::bad_alloc& out_of_memory) {
+    // Mostly the file did not fit before New, and the document stays as it was.
+    if (dynamic_cast<const DocumentLostForMemory*>(&out_of_memory)) {
+      undo_stack_.clear();
+      ShowNewDocument();
+    }
+    services_.messages.Warning(u"Not enough memory to read \"" + path.toStdU16String() + u"\"");
+    return false;
+  }
   undo_stack_.clear();
-  const bool read = ReadPlugin(*actions_, path.toStdU16String(), services_.user_name);
   ShowNewDocument();
   list_ctrl_->setFocus();
   return read;
 }
+
+QString CKestrelDlg::CurrentPath() const { return QFile::decodeName(QByteArray::fromStdString(document_.current_path.native())); }
 
 QString CKestrelDlg::DocumentFolder() const {
   if (!document_.current_path.empty()) {
@@ -431,7 +448,7 @@ bool CKestrelDlg::Save() {
     return false;
   }
   std::u16string proposed = document_.filename_field;
-  if (proposed.empty()) proposed = document_.current_path;
+  if (proposed.empty()) proposed = PathText(document_.current_path);
   if (proposed.empty()) proposed = u"Untitled.cln";
   document_.filename_field = proposed;
 
@@ -448,11 +465,10 @@ bool CKestrelDlg::Save() {
   const std::optional<QString> chosen = services_.choosers.ChooseSaveFile(this, request);
   if (!chosen) return false;
   BusyCursor busy;
-  if (WritePlugin(document_, list_ctrl_->List(), chosen->toStdU16String(), services_.messages) !=
-      WriteResult::kWritten)
-    return false;
-  document_.current_path = chosen->toStdU16String();
-  document_.filename_field = document_.current_path;
+  const std::filesystem::path path = HostPath(*chosen);
+  if (WritePlugin(document_, list_ctrl_->List(), path, services_.messages) != WriteResult::kWritten) return false;
+  document_.current_path = path;
+  document_.filename_field = chosen->toStdU16String();
   undo_stack_.setClean();
   ShowFields();
   UpdateTitle();

@@ -44,7 +44,7 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
   EditorServices& Services() { return services_; }
   // The plug-in file last read or saved; empty when there is none.
-  QString CurrentPath() const { return QString::fromStdU16String(document_.current_path); }
+  QString CurrentPath() const;
   // The lines and totals of the last test run.
   CTestResults& TestResults() { return test_results_; }
   QUndoStack& UndoStack() { return undo_stack_; }

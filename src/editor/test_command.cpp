@@ -8,10 +8,10 @@
 
 namespace kestrel {
 
-bool PluginFileExists(const std::u16string& path) {
+bool PluginFileExists(const std::filesystem::path& path) {
   if (path.empty()) return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(path)), error);
+  return std::filesystem::is_regular_file(path, error);
 }
 
 bool RunTestCommand(const TestCommandHost& host) {
@@ -26,7 +26,7 @@ bool RunTestCommand(const TestCommandHost& host) {
     host.write();
   }
 
-  const std::filesystem::path plugin_path(ToUtf8(host.current_path()));
+  const std::filesystem::path plugin_path = host.current_path();
   TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);
   CTestDlg dialog(host.window, host.choosers, host.messages, host.results, LoggedPluginPath(plugin_path),
                   DescribeTestWorld(host.world), std::move(job));

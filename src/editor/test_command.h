@@ -29,7 +29,7 @@ struct TestCommandHost {
   MessageSink& messages;                         // the two questions, the test dialog's messages
   PathChoosers& choosers;                        // the test dialog's Save Log
   CTestResults& results;                         // filled by the run
-  std::function<std::u16string()> current_path;  // the document's current path (host path)
+  std::function<std::filesystem::path()> current_path;  // the document's current path (the system's bytes)
   std::function<bool()> is_modified;
   std::function<void()> save;                    // the Save command, with its file dialog
   std::function<void()> write;                   // the writer to the current path, no dialog
@@ -41,6 +41,6 @@ struct TestCommandHost {
 bool RunTestCommand(const TestCommandHost& host);
 
 // Whether a plug-in file exists at `path` (empty: no).
-bool PluginFileExists(const std::u16string& path);
+bool PluginFileExists(const std::filesystem::path& path);
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,7 +96,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, 
     bytes.data = std::make_unique_for_overwrite<char[]>(size_t(st.st_size));
   } catch (const std::bad_alloc&) {
     reason = "Not enough memory to read " + Quoted(path);
-    return ReadResult::kFailed;
+    return ReadResult::kOutOfMemory;
   }
   // Reads what fstat announced; a file that shrinks meanwhile ends early, one
   // that grows is read as it was.
@@ -135,8 +136,76 @@ std::string ReadFileStart(const std::filesystem::path& path, size_t count) {
   return start;
 }
 
+namespace {
+
+// What stands at a save target that is not a regular file, for the message.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The temporary file's name: "." + the target's name + ".XXXXXX", with the
+// target's part shortened (never inside a UTF-8 character) so that the whole
+// fits the folder's name limit wherever the target's name fits it.
+std::string TemporaryName(const std::filesystem::path& folder, const std::string& name) {
+  constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
+  long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  size_t keep = name.size();
+  if (keep + kAdded > size_t(name_max)) {
+    keep = size_t(name_max) > kAdded ? size_t(name_max) - kAdded : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return "." + name.substr(0, keep) + ".XXXXXX";
+}
+
+// Gives the new file the old one's owner, group and extended attributes, as
+// far as the process may: a plain user can only hand a file to a group of its
+// own, and a file system without extended attributes has none to keep. None of
+// this fails the save.
+void KeepOwnerAndAttributes(int fd, const std::filesystem::path& old_file, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
+
+  ssize_t list_size = ::listxattr(old_file.c_str(), nullptr, 0);
+  if (list_size <= 0) return;
+  std::string names(size_t(list_size), '\0');
+  list_size = ::listxattr(old_file.c_str(), names.data(), names.size());
+  if (list_size <= 0) return;
+  names.resize(size_t(list_size));
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    ssize_t size = ::getxattr(old_file.c_str(), name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(size_t(size));
+    size = ::getxattr(old_file.c_str(), name, value.data(), value.size());
+    if (size < 0) continue;
+    (void)::fsetxattr(fd, name, value.data(), size_t(size), 0);
+  }
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason) {
   reason.clear();
+  // Only a regular file is ever replaced: renaming over a pipe, a device or a
+  // socket (or a link to one) would put a plain file where they were.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) != 0) {
+    if (errno == ENAMETOOLONG) {
+      reason = Quoted(path) + ": the name is too long";
+      return false;
+    }
+    existing = {};
+  } else if (!S_ISREG(existing.st_mode)) {
+    reason = "Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
+             ", and only a regular file is replaced";
+    return false;
+  }
   std::error_code ec;
   std::filesystem::path target = path;
   if (std::filesystem::is_symlink(path, ec)) {
@@ -151,13 +220,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (folder.empty()) folder = ".";
   // Renaming over a file needs only a writable folder; a read-only file is
   // meant to stay as it is, so it is refused like an open for writing would be.
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && ::access(target.c_str(), W_OK) != 0) {
+  if (S_ISREG(existing.st_mode) && ::access(target.c_str(), W_OK) != 0) {
     reason = "Cannot replace " + Quoted(target) + ": " + ErrnoText(errno);
     return false;
   }
 
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = (folder / TemporaryName(folder, target.filename().string())).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) {
     reason = "Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno);
@@ -176,10 +244,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (n < 0) return fail("Cannot write " + Quoted(temp), errno);
     done += size_t(n);
   }
-  // The replacement keeps the permissions of the file it replaces; a new file
-  // gets the usual ones (mkstemp makes it private).
+  // The replacement keeps the owner, the permissions and the extended
+  // attributes of the file it replaces; a new file gets the usual permissions
+  // (mkstemp makes it private). The owner comes first: a change of owner
+  // clears the set-id bits.
   mode_t mode;
   if (S_ISREG(existing.st_mode)) {
+    KeepOwnerAndAttributes(fd.get(), target, existing);
     mode = existing.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);

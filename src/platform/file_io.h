@@ -12,7 +12,7 @@ struct stat;
 
 namespace kestrel {
 
-enum class ReadResult { kRead, kMissing, kFailed };
+enum class ReadResult { kRead, kMissing, kFailed, kOutOfMemory };
 
 // The bytes of a file. The buffer is not cleared before the read fills it,
 // which matters for files of hundreds of megabytes.
@@ -38,7 +38,8 @@ int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct sta
 
 // Reads the regular file at `path` into `bytes`. kMissing when nothing is there;
 // kFailed with a reason when it cannot be read, is no regular file (never
-// opened, see OpenRegularFile), or is larger than `max_bytes`.
+// opened, see OpenRegularFile), or is larger than `max_bytes`; kOutOfMemory
+// with a reason when its bytes do not fit in memory.
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
                          std::string& reason, LastLink last = LastLink::kFollow);
 
@@ -49,8 +50,12 @@ std::string ReadFileStart(const std::filesystem::path& path, size_t count);
 
 // Replaces the file at `path` by `bytes`: writes a temporary file in the same
 // folder, flushes it to disk and renames it over the target. A link is followed
-// so that the file it points to is replaced; a read-only file is refused. On failure the old file is
-// untouched, the temporary file removed, and the result is false with a reason.
+// so that the file it points to is replaced; a read-only file, and anything
+// that is not a regular file (a folder, pipe, device or socket, also behind a
+// link), is refused. The new file gets the old one's permissions and, where
+// the process may and the file system has them, its owner, group and extended
+// attributes. On failure the old file is untouched, the temporary file
+// removed, and the result is false with a reason.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason);
 
 }  // namespace kestrel

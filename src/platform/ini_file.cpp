@@ -142,6 +142,7 @@ struct IniFile::Impl {
   bool anew = false;
   bool modified = false;
   std::string load_error;
+  bool out_of_memory = false;
   TextEncoding encoding = TextEncoding::kAscii;
 
   std::u16string text;               // the file as decoded; never changes until the next save
@@ -154,6 +155,7 @@ struct IniFile::Impl {
     switch (ReadWholeFile(path, kMaxFileBytes, bytes, load_error, last)) {
       case ReadResult::kMissing: return;
       case ReadResult::kFailed: return;
+      case ReadResult::kOutOfMemory: out_of_memory = true; return;
       case ReadResult::kRead: break;
     }
     try {
@@ -164,6 +166,7 @@ struct IniFile::Impl {
       exists = true;
     } catch (const std::bad_alloc&) {
       Index({});
+      out_of_memory = true;
       load_error = "Not enough memory to read \"" + path.string() + "\"";
     }
   }
@@ -331,6 +334,7 @@ IniFile::~IniFile() = default;
 const std::filesystem::path& IniFile::Path() const { return impl_->path; }
 bool IniFile::Exists() const { return impl_->exists; }
 const std::string& IniFile::LoadError() const { return impl_->load_error; }
+bool IniFile::OutOfMemory() const { return impl_->out_of_memory; }
 TextEncoding IniFile::Encoding() const { return impl_->encoding; }
 bool IniFile::Modified() const { return impl_->modified; }
 

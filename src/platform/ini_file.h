@@ -46,6 +46,8 @@ class IniFile {
   bool Exists() const;
   // Why an existing file could not be read; empty otherwise.
   const std::string& LoadError() const;
+  // True when the file could not be read for want of memory (LoadError says so).
+  bool OutOfMemory() const;
   // The encoding the file was read in (kAscii for a new or empty profile).
   TextEncoding Encoding() const;
   // True when writes are waiting for Save.

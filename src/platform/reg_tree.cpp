@@ -92,8 +92,15 @@ const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {
 }
 
 void RegNode::SetValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> data) {
+  SetArenaValue(name, type, std::span<const uint8_t>(arena_->Copy(data.data(), data.size()), data.size()));
+}
+
+uint8_t* RegNode::AllocateValueData(size_t size) {
+  return static_cast<uint8_t*>(arena_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
+}
+
+void RegNode::SetArenaValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> stored) {
   RegStoredValue* existing = const_cast<RegStoredValue*>(FindValue(name));
-  std::span<const uint8_t> stored(arena_->Copy(data.data(), data.size()), data.size());
   if (existing) {
     // The name keeps the spelling it was first stored with.
     existing->type = type;

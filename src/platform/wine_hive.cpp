@@ -1,6 +1,8 @@
 #include "platform/wine_hive.h"
 
+#include <bit>
 #include <cstring>
+#include <span>
 
 #include "platform/bulk_memory.h"
 #include "platform/reg_hex.h"
@@ -52,13 +54,12 @@ size_t DecodeUtf8(std::string_view s, size_t i, char16_t*& p) {
   return i + len;
 }
 
-// Reads escaped text from s[i] up to the first unescaped `end` character into
-// `out` and returns the position of `end`, or npos when the line ends first.
-size_t Unescape(std::string_view s, size_t i, char end, std::u16string& out) {
+// Reads escaped text from s[i] up to the first unescaped `end` character to
+// `p`, which has room for s.size() - i units (never more are written), and
+// returns the position of `end`, or npos when the line ends first. `p` ends
+// past the last unit written.
+size_t UnescapeTo(std::string_view s, size_t i, char end, char16_t*& p) {
   const size_t n = s.size();
-  // Never more UTF-16 units than input bytes: write straight into the buffer.
-  out.resize(n - i);
-  char16_t* p = out.data();
   size_t result = std::string_view::npos;
   while (i < n) {
     char c = s[i];
@@ -109,6 +110,23 @@ size_t Unescape(std::string_view s, size_t i, char end, std::u16string& out) {
           *p++ = char16_t(c);
     }
   }
+  return result;
+}
+
+// Where UnescapeTo will stop: the first `end` from s[i] that no backslash
+// escapes, or s.size(). An escape sequence never holds `end` (a quote or "]")
+// beyond the character right after its backslash.
+size_t UnescapedEnd(std::string_view s, size_t i, char end) {
+  while (i < s.size() && s[i] != end) i += s[i] == '\\' ? 2 : 1;
+  return i < s.size() ? i : s.size();
+}
+
+// The same into `out`, sized for the text up to `end` only: a name before a
+// value of hundreds of megabytes must not take a buffer that size.
+size_t Unescape(std::string_view s, size_t i, char end, std::u16string& out) {
+  out.resize(UnescapedEnd(s, i, end) - i);
+  char16_t* p = out.data();
+  const size_t result = UnescapeTo(s, i, end, p);
   out.resize(size_t(p - out.data()));
   return result;
 }
@@ -206,6 +224,7 @@ class HiveParser {
     // tree copies them into its arena.
     name_.clear();
     data_.clear();
+    std::span<const uint8_t> string;  // a string's data, already in the tree
     uint32_t type = REG_BINARY;
     size_t i = 1;
     if (line[0] == '"') {
@@ -226,12 +245,12 @@ class HiveParser {
     std::string_view data = line.substr(i);
     if (!data.empty() && data[0] == '"') {
       type = REG_SZ;
-      if (!ParseString(data, data_)) return Problem("unterminated string");
+      if (!ParseString(data, string)) return Problem("unterminated string");
     } else if (StartsWith(data, "str(")) {
       size_t close = data.find("):\"");
       if (close == std::string_view::npos || !ParseHexNumber(data.substr(4, close - 4), 8, type))
         return Problem("unreadable string type");
-      if (!ParseString(data.substr(close + 2), data_)) return Problem("unterminated string");
+      if (!ParseString(data.substr(close + 2), string)) return Problem("unterminated string");
     } else if (StartsWith(data, "dword:")) {
       uint32_t n = 0;
       if (!ParseHexNumber(data.substr(6), 8, n)) return Problem("unreadable dword value");
@@ -248,20 +267,25 @@ class HiveParser {
       SkipContinuations(line);
       return Problem("unknown value type");
     }
-    current_->SetValue(name_, type, data_);
+    if (string.data())
+      current_->SetArenaValue(name_, type, string);
+    else
+      current_->SetValue(name_, type, data_);
     ++report_.values;
   }
 
-  // A quoted string value, stored with its terminator.
-  bool ParseString(std::string_view data, std::vector<uint8_t>& out) {
-    if (Unescape(data, 1, '"', scratch_) == std::string_view::npos) return false;
-    out.resize(scratch_.size() * 2 + 2);
-    uint8_t* p = out.data();
-    for (char16_t c : scratch_) {
-      *p++ = uint8_t(c & 0xFF);
-      *p++ = uint8_t(c >> 8);
-    }
-    p[0] = p[1] = 0;  // the terminator
+  // A quoted string value with its terminator, as UTF-16 LE bytes. It is
+  // decoded straight into the tree's memory, sized for the rest of the line,
+  // so that a value of hundreds of megabytes is held once besides the file.
+  bool ParseString(std::string_view data, std::span<const uint8_t>& out) {
+    const size_t room = UnescapedEnd(data, 1, '"') - 1 + 1;  // the text up to the quote, and the terminator
+    auto* units = reinterpret_cast<char16_t*>(current_->AllocateValueData(room * sizeof(char16_t)));
+    char16_t* p = units;
+    if (UnescapeTo(data, 1, '"', p) == std::string_view::npos) return false;
+    *p++ = 0;
+    if constexpr (std::endian::native == std::endian::big)
+      for (char16_t* q = units; q != p; ++q) *q = char16_t((*q >> 8) | (*q << 8));
+    out = {reinterpret_cast<const uint8_t*>(units), size_t(p - units) * sizeof(char16_t)};
     return true;
   }
 
@@ -313,7 +337,6 @@ class HiveParser {
   HiveLoadReport& report_;
   RegNode* current_ = nullptr;
   std::u16string path_;
-  std::u16string scratch_;
   std::u16string name_;
   std::vector<uint8_t> data_;
   std::vector<std::pair<std::u16string, RegNode*>> chain_;

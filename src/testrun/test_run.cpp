@@ -1,5 +1,6 @@
 #include "testrun/test_run.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,8 @@ class PluginEvaluation {
       : results_(results), plugin_(plugin_path), world_(world), stop_(stop) {}
 
   void Run() {
+    // A plug-in that did not fit in memory is not an empty one.
+    if (plugin_.OutOfMemory()) throw std::bad_alloc();
     if (plugin_.ReadInt(u"Settings", u"Encrypted", 0) == 1) return;
     if (!RunGroups(kRegistryActions)) return Stopped();
 

@@ -40,7 +40,8 @@ void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, co
 void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem);
 
 // Reads the plug-in file and evaluates its enabled actions, registry groups
-// first, then file/folder groups.
+// first, then file/folder groups. Throws std::bad_alloc when the plug-in file
+// does not fit in memory.
 void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path,
                     const TestWorld& world, RunStop stop = {});
 

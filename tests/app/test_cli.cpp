@@ -165,6 +165,12 @@ TEST_F(Cli, UsageErrorsAndUnreadableInputs) {
   const std::string missing = (scratch_.path() / "missing.cln").string();
   const std::string pipe = (scratch_.path() / "pipe.reg").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);  // nobody writes to it: opening it would wait forever
+  std::string too_long = scratch_.path().string();  // past the system's 4,096 bytes
+  while (too_long.size() <= 4096) too_long += "/" + std::string(250, 'd');
+  too_long += "/p.cln";
+  // One byte over the plug-in limit, sparse: it is refused before it is read.
+  const fs::path big = scratch_.Write("big.cln", "");
+  fs::resize_file(big, (uint64_t(256) << 20) + 1);
   struct Case {
     std::vector<std::string> args;
     std::string message;  // part of the one-line message
@@ -180,6 +186,10 @@ TEST_F(Cli, UsageErrorsAndUnreadableInputs) {
       {{"test", "--registry", missing, plugin}, "missing.cln: no such file"},
       {{"test", "--registry", pipe, plugin}, "pipe.reg: is not a regular file"},
       {{"test", pipe}, "pipe.reg: is not a regular file"},
+      {{"test", too_long}, "p.cln: the name is too long"},
+      {{"test", "--prefix", too_long, plugin}, "p.cln: the name is too long"},
+      {{"test", "--prefix", plugin, plugin}, "example.cln: is not a folder"},
+      {{"test", big.string()}, "big.cln: is too large (268435457 bytes; the limit is 256 MiB)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -189,6 +199,13 @@ TEST_F(Cli, UsageErrorsAndUnreadableInputs) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
   }
+}
+
+TEST_F(Cli, AWinePrefixThatIsNoFolderLeavesTheEmptyWorld) {
+  const CliResult r = RunCli({"test", plugin_.string()}, scratch_, "HOME=/nonexistent WINEPREFIX=" + Quote(plugin_.string()));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "kestrel-cli: warning: " + plugin_.string() + ": is not a folder; testing against the empty world\n");
+  EXPECT_NE(r.out.find("[Results]"), std::string::npos);
 }
 
 TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {

@@ -1,6 +1,9 @@
 #pragma once
 // Runs a program of the build with an argument list (no shell) and collects
-// its exit status and what it wrote to standard error.
+// its exit status and what it wrote to standard error (and, when asked, to
+// standard output).
+
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -9,9 +12,27 @@ namespace kestrel::testing {
 
 struct ProgramRun {
   int status = -1;  // exit status; -1 when it could not run or did not exit
+  int signal = 0;   // the signal that ended it, if one did
   std::string err;
+  std::string out;  // only with ProgramOptions::capture_out
 };
 
+struct ProgramOptions {
+  // Runs the program as the unprivileged user "nobody" when the caller is root,
+  // so that permissions hold for it.
+  bool as_nobody_when_root = false;
+  // A limit on the program's address space in bytes (ulimit -v); 0: none.
+  rlim_t address_space = 0;
+  bool capture_out = false;
+  // "NAME=VALUE" settings added to the environment; "NAME" alone removes it.
+  std::vector<std::string> environment;
+};
+
+// The user id of "nobody", which owns nothing a test makes.
+inline constexpr uid_t kNobodyId = 65534;
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const ProgramOptions& options);
 
 }  // namespace kestrel::testing

@@ -1,5 +1,7 @@
 #include "app/cli/format_command.h"
 
+#include <filesystem>
+#include <new>
 #include <optional>
 
 #include "app/cli/stream_messages.h"
@@ -58,12 +60,20 @@ int RunFormatCommand(const std::vector<std::string>& args, std::ostream& err) {
     return 2;
   }
   StreamMessages messages(err, "kestrel-cli: ");
+  // The names are the system's bytes, passed on as given.
+  const std::filesystem::path in = parsed->in;
+  const std::filesystem::path out = parsed->out.value_or(parsed->in);
   PluginDocument document;
   CGroupedList list;
   ActionsList actions(document, list, messages);
-  if (!ReadPlugin(actions, FromUtf8(parsed->in), CurrentUserName())) return 1;
+  try {
+    if (!ReadPlugin(actions, in, CurrentUserName())) return 1;
+  } catch (const std::bad_alloc&) {
+    messages.Warning(u"Not enough memory to read \"" + PathText(in) + u"\"");
+    return 1;
+  }
 
-  switch (WritePlugin(document, list, FromUtf8(parsed->out.value_or(parsed->in)), messages)) {
+  switch (WritePlugin(document, list, out, messages)) {
     case WriteResult::kWritten:
       return 0;
     case WriteResult::kNothingToWrite:

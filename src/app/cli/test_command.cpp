@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "app/cli/log_writer.h"
 #include "app/cli/test_options.h"
+#include "platform/ini_file.h"
 #include "platform/reg_export.h"
+#include "platform/text.h"
 #include "platform/windows_world.h"
 #include "testrun/test_run.h"
 
@@ -37,8 +40,9 @@ registry, so every action finds nothing to delete (Wine's default folders
 still name the paths). That still shows how the plug-in reads and parses.
 
 Exit status: 0 when the run completed, whatever it found; 2 for a usage error
-or a FILE, export or prefix that does not exist or cannot be read; 1 when the
-log could not be written out.
+or a FILE, export or prefix that does not exist or cannot be read (a FILE over
+256 MiB is too large, and an input too large for the memory left is said so
+too); 1 when the log could not be written out.
 )";
 
 namespace {
@@ -49,19 +53,38 @@ constexpr int kCompleted = 0;
 constexpr int kOutputFailed = 1;
 constexpr int kUsage = 2;
 
-// Empty when the file can be read, else why not.
-std::string CannotRead(const fs::path& path) {
+// A name as text for a message: the system's bytes, those that are not UTF-8
+// shown as U+FFFD.
+std::string Shown(const fs::path& path) { return ToUtf8(FromUtf8(path.native())); }
+
+// Empty when the file can be read, else why not. A larger file than
+// `max_bytes` is refused here, before any of it is read.
+std::string CannotRead(const fs::path& path, uint64_t max_bytes = UINT64_MAX) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
+  if (ec.value() == ENAMETOOLONG) return "the name is too long";
   if (!fs::exists(status)) return "no such file";
   if (fs::is_directory(status)) return "is a folder";
   // A pipe or a device would block the open, or never end.
   if (!fs::is_regular_file(status)) return "is not a regular file";
+  if (const uintmax_t size = fs::file_size(path, ec); !ec && size > max_bytes)
+    return "is too large (" + std::to_string(size) + " bytes; the limit is " + std::to_string(max_bytes >> 20) +
+           " MiB)";
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) return errno ? std::strerror(errno) : "cannot be opened";
   in.peek();
   if (in.bad()) return "cannot be read";
+  return {};
+}
+
+// Empty when `path` is a folder, else why it cannot be a prefix.
+std::string NotAFolder(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec.value() == ENAMETOOLONG) return "the name is too long";
+  if (!fs::exists(status)) return "no such prefix folder";
+  if (!fs::is_directory(status)) return "is not a folder";
   return {};
 }
 
@@ -93,47 +116,62 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     return std::fflush(stdout) == 0 ? kCompleted : kOutputFailed;
   }
 
+  // The names are the system's bytes, used as given; only messages show them as text.
   std::error_code ec;
   const fs::path plugin = fs::absolute(options->plugin, ec);
-  if (std::string why = CannotRead(plugin); !why.empty()) {
-    err << "kestrel-cli: " << options->plugin << ": " << why << '\n';
+  if (std::string why = CannotRead(plugin, IniFile::kMaxFileBytes); !why.empty()) {
+    err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
     return kUsage;
   }
   for (const auto& export_file : options->registries) {
     if (std::string why = CannotRead(export_file); !why.empty()) {
-      err << "kestrel-cli: " << export_file << ": " << why << '\n';
+      err << "kestrel-cli: " << Shown(export_file) << ": " << why << '\n';
       return kUsage;
     }
   }
   std::optional<fs::path> prefix;
   if (options->prefix) {
-    if (!fs::is_directory(*options->prefix, ec)) {
-      err << "kestrel-cli: " << *options->prefix << ": no such prefix folder\n";
+    if (std::string why = NotAFolder(*options->prefix); !why.empty()) {
+      err << "kestrel-cli: " << Shown(*options->prefix) << ": " << why << '\n';
       return kUsage;
     }
     prefix = fs::absolute(*options->prefix, ec);
-  } else if ((prefix = DefaultPrefix()) && !fs::is_directory(*prefix, ec)) {
-    err << "kestrel-cli: warning: " << prefix->string() << " does not exist; testing against the empty world\n";
-    prefix.reset();
+  } else if ((prefix = DefaultPrefix())) {
+    if (std::string why = NotAFolder(*prefix); !why.empty()) {
+      err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << why << "; testing against the empty world\n";
+      prefix.reset();
+    }
   }
 
-  // Drives, special folders and the environment come from the prefix (or the
-  // empty world); the registry from the exports when there are any.
-  std::string problems;
-  const WindowsWorld world = LoadWindowsWorld(prefix, &problems);
-  std::unique_ptr<Registry> exports;
-  if (!options->registries.empty())
-    exports = LoadRegistryExports(std::vector<fs::path>(options->registries.begin(), options->registries.end()),
-                                  &problems);
-  Warn(err, problems);
-  const TestWorld test_world{exports ? *exports : world.registry(), world.files(), world.system()};
+  // Memory may run out on a huge registry value or plug-in: that is said, not
+  // an abort. What was being read names the message.
+  std::string reading = prefix ? "the Wine prefix \"" + Shown(*prefix) + "\"" : "the registry";
+  try {
+    // Drives, special folders and the environment come from the prefix (or the
+    // empty world); the registry from the exports when there are any.
+    std::string problems;
+    const WindowsWorld world = LoadWindowsWorld(prefix, &problems);
+    std::unique_ptr<Registry> exports;
+    if (!options->registries.empty()) {
+      reading = "the registry exports";
+      exports = LoadRegistryExports(std::vector<fs::path>(options->registries.begin(), options->registries.end()),
+                                    &problems);
+    }
+    Warn(err, problems);
+    const TestWorld test_world{exports ? *exports : world.registry(), world.files(), world.system()};
 
-  CTestResults results;
-  cli::LogWriter writer(results, stdout);
-  RunTest(results, plugin, test_world, &writer);
-  if (!writer.Finish()) {
-    err << "kestrel-cli: the test log could not be written\n";
-    return kOutputFailed;
+    reading = "\"" + Shown(options->plugin) + "\"";
+    CTestResults results;
+    cli::LogWriter writer(results, stdout);
+    RunTest(results, plugin, test_world, &writer);
+    if (!writer.Finish()) {
+      err << "kestrel-cli: the test log could not be written\n";
+      return kOutputFailed;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+    return kUsage;
   }
   return kCompleted;
 }

@@ -1,0 +1,94 @@
+// The main window's Save and Open where the file system or memory says no:
+// Save never replaces what is not a regular file and says so as
+// `kestrel-cli format` does, and a file too large for the memory left is a
+// message after which the window keeps the document it had.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <fstream>
+
+#include "support/example_plugin.h"
+#include "support/window_fixture.h"
+
+namespace kestrel {
+
+using testing::WindowFixture;
+
+namespace {
+
+QString Warnings(const testing::ScriptedMessages& messages) {
+  QStringList out;
+  for (const auto& w : messages.warnings) out << QString::fromStdU16String(w);
+  return out.join(QStringLiteral(" | "));
+}
+
+// The address space this process has mapped, from /proc/self/status.
+rlim_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
+  return 0;
+}
+
+bool SanitizerBuild() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+class TestEditorSaves : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void saveRefusesAPipe() {
+    WindowFixture f;
+    QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
+    const QString pipe = f.Path("pipe.cln");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    f.choosers.answers.push_back(pipe);
+    f.Button("saveButton")->click();
+    QCOMPARE(Warnings(f.messages), QStringLiteral("Unable to save the plug-in file.\n\nCannot replace \"") + pipe +
+                                       QStringLiteral("\": it is a pipe, and only a regular file is replaced"));
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(pipe).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
+  }
+
+  void outOfMemoryKeepsTheDocument() {
+    if (SanitizerBuild()) QSKIP("the sanitizers cannot run under an address space limit");
+    WindowFixture f;
+    QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
+    f.Edit("descriptionEdit")->setText(QStringLiteral("typed, not yet taken"));
+    // A 60 MB action line: 120 MB as text, more than the limit leaves.
+    const QString big = f.Write("big.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REGISTRY]\r\n"
+                                           "0=DELKEY=HKEY_CURRENT_USER\\" + std::string(size_t(60) << 20, 'k') + "\r\n");
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    const rlimit limited{MappedBytes() + (rlim_t(100) << 20), saved.rlim_max};
+    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
+    const bool read = f.window->ReadFile(big);
+    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+
+    QVERIFY(!read);
+    QCOMPARE(Warnings(f.messages), QStringLiteral("Not enough memory to read \"") + big + QStringLiteral("\""));
+    QCOMPARE(f.List().RowCount(), 3);
+    QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
+    QCOMPARE(f.Edit("filenameEdit")->text(), f.Path("p.cln"));
+    QCOMPARE(f.Edit("descriptionEdit")->text(), QStringLiteral("typed, not yet taken"));
+    QVERIFY(!f.window->Document().modified);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+};
+
+}  // namespace kestrel
+
+QTEST_MAIN(kestrel::TestEditorSaves)
+#include "test_editor_saves.moc"
