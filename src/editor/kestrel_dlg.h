@@ -17,13 +17,17 @@
 #include "testrun/test_results.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 
 namespace kestrel {
 
 class CListCtrl_Category_Groups;
+class CRecentFiles;
+class CTestWorldChooser;
 class EditorDialogs;
 struct EditorServices;
 
@@ -61,6 +65,16 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void About();
   // Files dropped on the window: the first one is read when it is a *.cln file.
   void DropFiles(const QList<QUrl>& urls);
+  // A file chosen in the recent files: read, or dropped from the list with a
+  // message when it is gone.
+  void OpenRecentFile(const QString& path);
+
+  CRecentFiles& RecentFiles() { return *recent_files_; }
+  CTestWorldChooser& WorldChooser() { return *world_chooser_; }
+  QLabel* WorldStatus() const { return world_status_; }
+
+  // Remembers the window's place before it closes.
+  void done(int result) override;
 
   // The edits' texts into the document, and back.
   void TakeFields();
@@ -83,8 +97,12 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void SizeColumns() override;
   // After New or a read: the Filename box's hint and the fields shown.
   void ShowNewDocument();
-  // The folder file dialogs start in: the current file's, else Documents, else home.
+  // The folder file dialogs start in: the current file's, else that of the
+  // last Open or Save, else Documents, else home.
   QString DocumentFolder() const;
+  // After a file was read or saved: the recent files and the last folder.
+  void Remember(const QString& path);
+  void ShowWorld();
   bool CurrentFileExists() const;
 
   EditorServices& services_;
@@ -109,6 +127,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QMenu* action_menu_ = nullptr;
   QAction* edit_item_ = nullptr;
   QAction* remove_item_ = nullptr;
+  CRecentFiles* recent_files_ = nullptr;
+  CTestWorldChooser* world_chooser_ = nullptr;
+  QStatusBar* status_bar_ = nullptr;
+  QLabel* world_status_ = nullptr;
 };
 
 }  // namespace kestrel
