@@ -45,6 +45,10 @@ class Silent : public MessageSink, public PathChoosers, public ProgramStarter, p
   }
   std::optional<bool> RunGroupsDialog(QWidget*, CGroupedList&, bool) override { return std::nullopt; }
   void RunAboutDialog(QWidget*) override {}
+  std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
+      QWidget*, const std::vector<std::filesystem::path>&) override {
+    return std::nullopt;
+  }
 };
 
 int GroupLines() {

@@ -21,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   name->setObjectName(QStringLiteral("aboutVersion"));
   auto* line = new QLabel(QStringLiteral("Writes cleaner plug-ins and shows what they would delete."), this);
   line->setObjectName(QStringLiteral("aboutLine"));
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(QStringLiteral("&OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   ok->setMinimumWidth(DialogUnitsX(this, 50));

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/long_texts.h"
+#include "controls/alt_keys.h"
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
 #include "controls/qt_text.h"
@@ -24,8 +25,9 @@
 namespace kestrel {
 namespace {
 
-QLabel* RightLabel(const QString& text, QWidget* parent) {
+QLabel* RightLabel(const QString& text, QWidget* parent, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
+  label->setBuddy(buddy);  // its mnemonic goes to the field
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
@@ -69,6 +71,7 @@ CAddDiskActionDlg::CAddDiskActionDlg(EditorServices& services, QWidget* parent)
   setWindowTitle(QStringLiteral("File/Folder Action"));
   BuildControls();
   AllowLongTexts(this);
+  KeepAltKeysOutOfFields(this);
 }
 
 void CAddDiskActionDlg::BuildControls() {
@@ -76,6 +79,7 @@ void CAddDiskActionDlg::BuildControls() {
     auto* edit = new CFileEditCtrl(services_.choosers, parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->SetWinePrefix(services_.wine_prefix);
+    edit->SetRegistryExports(services_.registry_exports);
     edit->SetPathHandler([this](const CFileEditCtrl::PathNotification& n) { return PathNotified(n); });
     return edit;
   };
@@ -91,25 +95,25 @@ void CAddDiskActionDlg::BuildControls() {
   };
 
   // Path to File/Folder
-  auto* path_box = new QGroupBox(QStringLiteral("Path to File/Folder"), this);
+  auto* path_box = new QGroupBox(QStringLiteral("Path to &File/Folder"), this);
   path_edit_ = path_edit(path_box, "pathEdit");
   path_edit_->setMinimumWidth(DialogUnitsX(this, 323));
-  remove_folder_ = check("Delete this folder if it is empty after cleaning", path_box, "removeFolderCheck");
+  remove_folder_ = check("&Delete this folder if it is empty after cleaning", path_box, "removeFolderCheck");
   auto* path_layout = new QVBoxLayout(path_box);
   path_layout->addWidget(path_edit_);
   path_layout->addWidget(remove_folder_);
 
   // Action
   auto* action_box = new QGroupBox(QStringLiteral("Action"), this);
-  empty_folder_ = radio("Empty the folder (deletes all the files and subfolders within the path)", action_box,
+  empty_folder_ = radio("&Empty the folder (deletes all the files and subfolders within the path)", action_box,
                         "emptyFolderRadio");
-  matching_files_ = radio("Delete file(s) within the folder whose names match", action_box, "matchingFilesRadio");
+  matching_files_ = radio("Delete file(s) within the folder whose names &match", action_box, "matchingFilesRadio");
   pattern_edit_ = path_edit(action_box, "patternEdit");
-  exclude_ = check("But exclude files whose names match", action_box, "excludeCheck");
+  exclude_ = check("But e&xclude files whose names match", action_box, "excludeCheck");
   exclusion_edit_ = path_edit(action_box, "exclusionEdit");
-  subfolders_ = check("Search within subfolders too", action_box, "subfoldersCheck");
-  clean_subfolders_ = check("Delete empty subfolders after cleaning", action_box, "cleanSubfoldersCheck");
-  ini_ = radio("Delete INI file section/key", action_box, "iniRadio");
+  subfolders_ = check("Search within s&ubfolders too", action_box, "subfoldersCheck");
+  clean_subfolders_ = check("Delete empty su&bfolders after cleaning", action_box, "cleanSubfoldersCheck");
+  ini_ = radio("Delete &INI file section/key", action_box, "iniRadio");
   ini_file_edit_ = path_edit(action_box, "iniFileEdit");
   section_edit_ = new QLineEdit(action_box);
   section_edit_->setObjectName(QStringLiteral("sectionEdit"));
@@ -142,12 +146,12 @@ void CAddDiskActionDlg::BuildControls() {
   auto* ini_row = new QHBoxLayout;
   ini_row->addWidget(ini_);
   ini_row->addStretch(1);
-  ini_row->addWidget(RightLabel(QStringLiteral("Filename"), action_box));
+  ini_row->addWidget(RightLabel(QStringLiteral("File&name"), action_box, ini_file_edit_));
   grid->addLayout(ini_row, 7, 0, 1, 2);
   grid->addWidget(ini_file_edit_, 7, 2);
-  grid->addWidget(RightLabel(QStringLiteral("Section"), action_box), 8, 0, 1, 2);
+  grid->addWidget(RightLabel(QStringLiteral("&Section"), action_box, section_edit_), 8, 0, 1, 2);
   grid->addWidget(section_edit_, 8, 2);
-  grid->addWidget(RightLabel(QStringLiteral("Key"), action_box), 9, 0, 1, 2);
+  grid->addWidget(RightLabel(QStringLiteral("&Key"), action_box, key_edit_), 9, 0, 1, 2);
   grid->addWidget(key_edit_, 9, 2);
 
   // Group choice and the buttons

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/long_texts.h"
+#include "controls/alt_keys.h"
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
 #include "controls/qt_text.h"
@@ -36,8 +37,9 @@ constexpr RootEntry kRootEntries[] = {
     {"HKEY_USERS", 0x80000003u},
 };
 
-QLabel* RightLabel(const QString& text, QWidget* parent) {
+QLabel* RightLabel(const QString& text, QWidget* parent, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
+  label->setBuddy(buddy);  // its mnemonic goes to the field
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
@@ -68,18 +70,19 @@ CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
                                      .arg(QString::fromStdString(services_.wine_prefix.string())));
   }
   AllowLongTexts(this);
+  KeepAltKeysOutOfFields(this);
 }
 
 void CAddRegActionDlg::BuildControls() {
   // Registry Key
-  auto* key_box = new QGroupBox(QStringLiteral("Registry Key"), this);
+  auto* key_box = new QGroupBox(QStringLiteral("Registry &Key"), this);
   root_choice_ = new QComboBox(key_box);
   root_choice_->setObjectName(QStringLiteral("rootChoice"));
   root_choice_->setMinimumWidth(DialogUnitsX(this, 104));
   auto* backslash = new QLabel(QStringLiteral("\\"), key_box);
   backslash->setAlignment(Qt::AlignCenter);
   backslash->setMinimumWidth(DialogUnitsX(this, 12));
-  registry_editor_ = new QPushButton(QStringLiteral("Registry Editor"), key_box);
+  registry_editor_ = new QPushButton(QStringLiteral("Registry &Editor"), key_box);
   registry_editor_->setObjectName(QStringLiteral("registryEditorButton"));
   registry_editor_->setAutoDefault(false);
   key_edit_ = new QLineEdit(key_box);
@@ -94,19 +97,19 @@ void CAddRegActionDlg::BuildControls() {
 
   // Action
   auto* action_box = new QGroupBox(QStringLiteral("Action"), this);
-  delete_key_ = new QRadioButton(QStringLiteral("Delete key"), action_box);
+  delete_key_ = new QRadioButton(QStringLiteral("&Delete key"), action_box);
   delete_key_->setObjectName(QStringLiteral("deleteKeyRadio"));
-  keep_empty_key_ = new QCheckBox(QStringLiteral("Keep the empty key"), action_box);
+  keep_empty_key_ = new QCheckBox(QStringLiteral("Keep the empty ke&y"), action_box);
   keep_empty_key_->setObjectName(QStringLiteral("keepEmptyKeyCheck"));
-  delete_value_ = new QRadioButton(QStringLiteral("Delete value"), action_box);
+  delete_value_ = new QRadioButton(QStringLiteral("Delete &value"), action_box);
   delete_value_->setObjectName(QStringLiteral("deleteValueRadio"));
   value_name_edit_ = new QLineEdit(action_box);
   value_name_edit_->setObjectName(QStringLiteral("valueNameEdit"));
-  delete_value_list_ = new QRadioButton(QStringLiteral("Delete value list"), action_box);
+  delete_value_list_ = new QRadioButton(QStringLiteral("Delete value &list"), action_box);
   delete_value_list_->setObjectName(QStringLiteral("deleteValueListRadio"));
   values_prefix_edit_ = new QLineEdit(action_box);
   values_prefix_edit_->setObjectName(QStringLiteral("valuesPrefixEdit"));
-  delete_subkey_list_ = new QRadioButton(QStringLiteral("Delete subkey list"), action_box);
+  delete_subkey_list_ = new QRadioButton(QStringLiteral("Delete &subkey list"), action_box);
   delete_subkey_list_->setObjectName(QStringLiteral("deleteSubkeyListRadio"));
   subkeys_prefix_edit_ = new QLineEdit(action_box);
   subkeys_prefix_edit_->setObjectName(QStringLiteral("subkeysPrefixEdit"));
@@ -126,13 +129,13 @@ void CAddRegActionDlg::BuildControls() {
   action_layout->addWidget(delete_key_, 0, 0);
   action_layout->addWidget(keep_empty_key_, 0, 2);
   action_layout->addWidget(delete_value_, 1, 0);
-  action_layout->addWidget(RightLabel(QStringLiteral("Value name"), action_box), 1, 1);
+  action_layout->addWidget(RightLabel(QStringLiteral("Value &name"), action_box, value_name_edit_), 1, 1);
   action_layout->addWidget(value_name_edit_, 1, 2);
   action_layout->addWidget(delete_value_list_, 2, 0);
-  action_layout->addWidget(RightLabel(QStringLiteral("Values start with"), action_box), 2, 1);
+  action_layout->addWidget(RightLabel(QStringLiteral("Values start &with"), action_box, values_prefix_edit_), 2, 1);
   action_layout->addWidget(values_prefix_edit_, 2, 2);
   action_layout->addWidget(delete_subkey_list_, 3, 0);
-  action_layout->addWidget(RightLabel(QStringLiteral("Subkeys start with"), action_box), 3, 1);
+  action_layout->addWidget(RightLabel(QStringLiteral("Subkeys s&tart with"), action_box, subkeys_prefix_edit_), 3, 1);
   action_layout->addWidget(subkeys_prefix_edit_, 3, 2);
 
   // Group choice and the buttons

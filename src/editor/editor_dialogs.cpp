@@ -5,6 +5,7 @@
 #include "editor/add_reg_action_dlg.h"
 #include "editor/editor_services.h"
 #include "editor/groups_dlg.h"
+#include "editor/registry_exports_dlg.h"
 
 namespace kestrel {
 
@@ -41,6 +42,13 @@ std::optional<bool> QtEditorDialogs::RunGroupsDialog(QWidget* parent, CGroupedLi
 void QtEditorDialogs::RunAboutDialog(QWidget* parent) {
   CAboutDlg dialog(parent);
   dialog.exec();
+}
+
+std::optional<std::vector<std::filesystem::path>> QtEditorDialogs::RunRegistryExportsDialog(
+    QWidget* parent, const std::vector<std::filesystem::path>& exports) {
+  CRegistryExportsDlg dialog(services_, exports, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Exports();
 }
 
 }  // namespace kestrel

@@ -3,7 +3,9 @@
 // runs the real dialogs (QtEditorDialogs), widget tests answer from a script
 // without entering a modal loop.
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "document/disk_action.h"
 #include "document/registry_action.h"
@@ -38,6 +40,10 @@ class EditorDialogs {
   // nullopt after Cancel (group additions and removals stay either way).
   virtual std::optional<bool> RunGroupsDialog(QWidget* parent, CGroupedList& groups, bool show_groups) = 0;
   virtual void RunAboutDialog(QWidget* parent) = 0;
+  // The list of registry exports for test runs, starting from `exports`;
+  // the edited list after OK, nullopt after Cancel.
+  virtual std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
+      QWidget* parent, const std::vector<std::filesystem::path>& exports) = 0;
 };
 
 class QtEditorDialogs : public EditorDialogs {
@@ -50,6 +56,8 @@ class QtEditorDialogs : public EditorDialogs {
                                                                   const DISKACTION& action, int group_id) override;
   std::optional<bool> RunGroupsDialog(QWidget* parent, CGroupedList& groups, bool show_groups) override;
   void RunAboutDialog(QWidget* parent) override;
+  std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
+      QWidget* parent, const std::vector<std::filesystem::path>& exports) override;
 
  private:
   EditorServices& services_;

@@ -8,7 +8,8 @@
 namespace kestrel {
 
 QtEditorServices::QtEditorServices()
-    : services_{messages_,
+    : settings_(QStringLiteral("Kestrel"), QStringLiteral("Kestrel")),
+      services_{messages_,
                 choosers_,
                 programs_,
                 DefaultPrefix().value_or(std::filesystem::path()),
@@ -16,6 +17,8 @@ QtEditorServices::QtEditorServices()
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                 [](const std::filesystem::path& plugin, const TestWorldChoice& world) {
                   return MakeTestRunJob(plugin, world);
-                }} {}
+                },
+                {},
+                &settings_} {}
 
 }  // namespace kestrel

@@ -5,10 +5,12 @@
 // their Windows form, and what the program reads from its environment (the
 // user's name, the Documents folder) or starts there (test runs).
 
+#include <QSettings>
 #include <QString>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/path_choosers.h"
 #include "editor/program_starter.h"
@@ -22,7 +24,8 @@ struct EditorServices {
   MessageSink& messages;
   PathChoosers& choosers;
   ProgramStarter& programs;
-  // Empty when there is none (no WINEPREFIX and no ~/.wine).
+  // Empty when there is none (no WINEPREFIX and no ~/.wine). The main
+  // window's choice replaces it.
   std::filesystem::path wine_prefix;
   // The Provider of a new plug-in; nullopt when the system cannot tell.
   std::optional<std::u16string> user_name = std::nullopt;
@@ -30,6 +33,14 @@ struct EditorServices {
   QString documents_folder = QString();
   // Makes the run of each test; empty: MakeTestRunJob.
   TestRunFactory test_runs = TestRunFactory();
+  // Registry exports that stand in for the prefix's registry, in order;
+  // empty: its own. Chosen in the main window.
+  std::vector<std::filesystem::path> registry_exports = {};
+  // What the editor remembers between runs; null: nothing is remembered.
+  QSettings* settings = nullptr;
+  // The prefix Wine would use, kept when the window's choice replaces
+  // wine_prefix; unset: wine_prefix as the window first finds it.
+  std::optional<std::filesystem::path> default_wine_prefix = std::nullopt;
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
@@ -44,6 +55,7 @@ class QtEditorServices {
   QtMessageSink messages_;
   QtPathChoosers choosers_;
   QtProgramStarter programs_;
+  QSettings settings_;
   EditorServices services_;
 };
 

@@ -16,10 +16,10 @@ GroupChoiceRow MakeGroupChoiceRow(QWidget* dialog, int choice_width_dialog_units
   row.choice = new QComboBox(dialog);
   row.choice->setObjectName(QStringLiteral("groupChoice"));
   row.choice->setMinimumWidth(DialogUnitsX(dialog, choice_width_dialog_units));
-  row.ok = new QPushButton(QStringLiteral("OK"), dialog);
+  row.ok = new QPushButton(QStringLiteral("&OK"), dialog);
   row.ok->setObjectName(QStringLiteral("okButton"));
   row.ok->setDefault(true);
-  row.cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  row.cancel = new QPushButton(QStringLiteral("&Cancel"), dialog);
   row.cancel->setObjectName(QStringLiteral("cancelButton"));
   row.cancel->setAutoDefault(false);
   for (QPushButton* button : {row.ok, row.cancel}) button->setMinimumWidth(DialogUnitsX(dialog, 50));

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/alt_keys.h"
 #include "controls/dialog_units.h"
 #include "document/grouped_list.h"
 #include "document/input_check.h"
@@ -76,10 +77,13 @@ QString Title(std::u16string_view text) { return QString::fromStdU16String(std::
 CGroupsDlg::CGroupsDlg(MessageSink& messages, QWidget* parent) : QDialog(parent), messages_(messages) {
   setWindowTitle(QStringLiteral("Groups"));
   BuildControls();
+  KeepAltKeysOutOfFields(this);
 }
 
 void CGroupsDlg::BuildControls() {
-  const char* titles[2] = {"Registry Groups", "File/Folder Groups"};
+  const char* titles[2] = {"Re&gistry Groups", "&File/Folder Groups"};
+  const char* add_texts[2] = {"&Add", "A&dd"};
+  const char* remove_texts[2] = {"&Remove", "R&emove"};
   const char* names[2] = {"registry", "fileFolder"};
   auto* layout = new QVBoxLayout(this);
   for (int which = 0; which < 2; ++which) {
@@ -95,9 +99,9 @@ void CGroupsDlg::BuildControls() {
         }));
     lists_[which] = list;
 
-    add_[which] = new QPushButton(QStringLiteral("Add"), box);
+    add_[which] = new QPushButton(QString::fromLatin1(add_texts[which]), box);
     add_[which]->setObjectName(QString::fromLatin1(names[which]) + QStringLiteral("Add"));
-    remove_[which] = new QPushButton(QStringLiteral("Remove"), box);
+    remove_[which] = new QPushButton(QString::fromLatin1(remove_texts[which]), box);
     remove_[which]->setObjectName(QString::fromLatin1(names[which]) + QStringLiteral("Remove"));
     remove_[which]->setEnabled(false);
     for (QPushButton* button : {add_[which], remove_[which]}) {
@@ -119,12 +123,12 @@ void CGroupsDlg::BuildControls() {
     connect(list, &QListWidget::itemSelectionChanged, this, [this, which] { UpdateRemoveButton(which); });
   }
 
-  show_groups_box_ = new QCheckBox(QStringLiteral("Show groups"), this);
+  show_groups_box_ = new QCheckBox(QStringLiteral("&Show groups"), this);
   show_groups_box_->setObjectName(QStringLiteral("showGroups"));
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_ = new QPushButton(QStringLiteral("&OK"), this);
   ok_->setObjectName(QStringLiteral("okButton"));
   ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   cancel_->setAutoDefault(false);
   for (QPushButton* button : {ok_, cancel_}) button->setMinimumWidth(DialogUnitsX(this, 50));

@@ -16,8 +16,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "controls/alt_keys.h"
 #include "controls/busy_cursor.h"
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
@@ -27,6 +30,9 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 #include "editor/qt_message_sink.h"
+#include "editor/editor_settings.h"
+#include "editor/recent_files.h"
+#include "editor/test_world_chooser.h"
 #include "editor/test_command.h"
 #include "editor/text_editor.h"
 #include "platform/text.h"
@@ -38,6 +44,7 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 // A path from a file dialog or a drop as the system's bytes.
 std::filesystem::path HostPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+constexpr char kGeometryKey[] = "window/geometry";
 
 QPushButton* Button(const char* text, const char* name, int width_units, QWidget* parent) {
   auto* button = new QPushButton(QString::fromLatin1(text), parent);
@@ -85,8 +92,25 @@ CKestrelDlg::CKestrelDlg(EditorServices& services, EditorDialogs& dialogs, QWidg
   SetHint(description_edit_, QStringLiteral(" Enter a short description about what this plug-in does"));
   StartNew();
   actions_->RefreshList();
-  // Opens at the template's size; the actions list takes any extra room.
-  resize(DialogUnitsX(this, 478), DialogUnitsY(this, 297) + layout()->menuBar()->sizeHint().height());
+
+  // Which world test runs look at, always in sight.
+  status_bar_ = new QStatusBar(this);
+  status_bar_->setObjectName(QStringLiteral("statusBar"));
+  status_bar_->setSizeGripEnabled(false);
+  world_status_ = new QLabel(status_bar_);
+  world_status_->setObjectName(QStringLiteral("worldStatus"));
+  world_status_->setTextFormat(Qt::PlainText);
+  status_bar_->addWidget(world_status_, 1);
+  layout()->addWidget(status_bar_);
+  connect(world_chooser_, &CTestWorldChooser::Changed, this, &CKestrelDlg::ShowWorld);
+  ShowWorld();
+  KeepAltKeysOutOfFields(this);
+
+  // Opens at the template's size, or where the author left it; the actions
+  // list takes any extra room.
+  resize(DialogUnitsX(this, 478),
+         DialogUnitsY(this, 297) + layout()->menuBar()->sizeHint().height() + status_bar_->sizeHint().height());
+  if (services_.settings) restoreGeometry(services_.settings->value(kGeometryKey).toByteArray());
 }
 
 CKestrelDlg::~CKestrelDlg() {
@@ -97,12 +121,12 @@ CKestrelDlg::~CKestrelDlg() {
 }
 
 void CKestrelDlg::BuildControls() {
-  new_button_ = Button("New", "newButton", 60, this);
-  open_button_ = Button("Open...", "openButton", 60, this);
+  new_button_ = Button("&New", "newButton", 60, this);
+  open_button_ = Button("&Open...", "openButton", 60, this);
   KeepFocusOnClick(new_button_);
   KeepFocusOnClick(open_button_);
-  save_button_ = Button("Save", "saveButton", 60, this);
-  test_button_ = Button("Test", "testButton", 60, this);
+  save_button_ = Button("Sa&ve", "saveButton", 60, this);
+  test_button_ = Button("&Test", "testButton", 60, this);
   auto* top = new QHBoxLayout;
   top->addWidget(new_button_);
   top->addWidget(open_button_);
@@ -116,16 +140,21 @@ void CKestrelDlg::BuildControls() {
   version_edit_ = Edit("versionEdit", header);
   version_edit_->setMaximumWidth(DialogUnitsX(this, 80));
   description_edit_ = Edit("descriptionEdit", header);
-  auto* version_label = new QLabel(QStringLiteral("Version"), header);
+  auto label = [header](const char* text, QLineEdit* buddy) {
+    auto* made = new QLabel(QString::fromLatin1(text), header);
+    made->setBuddy(buddy);
+    return made;
+  };
+  auto* version_label = label("Ve&rsion", version_edit_);
   version_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* fields = new QGridLayout(header);
-  fields->addWidget(new QLabel(QStringLiteral("Filename"), header), 0, 0);
+  fields->addWidget(label("Fi&lename", filename_edit_), 0, 0);
   fields->addWidget(filename_edit_, 0, 1, 1, 4);
-  fields->addWidget(new QLabel(QStringLiteral("Provider"), header), 1, 0);
+  fields->addWidget(label("&Provider", provider_edit_), 1, 0);
   fields->addWidget(provider_edit_, 1, 1);
   fields->addWidget(version_label, 1, 3);
   fields->addWidget(version_edit_, 1, 4);
-  fields->addWidget(new QLabel(QStringLiteral("Description"), header), 2, 0);
+  fields->addWidget(label("Des&cription", description_edit_), 2, 0);
   fields->addWidget(description_edit_, 2, 1, 1, 4);
   fields->setColumnStretch(1, 5);
   fields->setColumnStretch(2, 3);
@@ -136,10 +165,10 @@ void CKestrelDlg::BuildControls() {
   list_ctrl_->setObjectName(QStringLiteral("actionsList"));
   list_ctrl_->setAcceptDrops(false);
   list_ctrl_->setMinimumSize(DialogUnitsX(this, 200), DialogUnitsY(this, 80));
-  add_registry_button_ = Button("Add Registry Action...", "addRegistryButton", 87, actions_box);
-  add_file_folder_button_ = Button("Add File/Folder Action...", "addFileFolderButton", 95, actions_box);
-  edit_button_ = Button("Edit...", "editButton", 40, actions_box);
-  remove_button_ = Button("Remove", "removeButton", 48, actions_box);
+  add_registry_button_ = Button("Add Re&gistry Action...", "addRegistryButton", 87, actions_box);
+  add_file_folder_button_ = Button("Add F&ile/Folder Action...", "addFileFolderButton", 95, actions_box);
+  edit_button_ = Button("E&dit...", "editButton", 40, actions_box);
+  remove_button_ = Button("Re&move", "removeButton", 48, actions_box);
   KeepFocusOnClick(remove_button_);
   auto* row_buttons = new QHBoxLayout;
   for (QPushButton* button : {add_registry_button_, add_file_folder_button_, edit_button_, remove_button_})
@@ -195,22 +224,28 @@ void CKestrelDlg::BuildControls() {
 void CKestrelDlg::BuildMenu() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
-  auto add = [this](QMenu* menu, const char* text, const char* name, auto handler) {
+  auto add = [this](QMenu* menu, const char* text, const char* name, QList<QKeySequence> keys, auto handler) {
     QAction* item = menu->addAction(QString::fromLatin1(text));
     item->setObjectName(QString::fromLatin1(name));
+    item->setShortcuts(keys);
+    // The window's own, so its keys work wherever the focus is in the window.
+    addAction(item);
     connect(item, &QAction::triggered, this, handler);
     return item;
   };
 
-  QMenu* file = bar->addMenu(QStringLiteral("File"));
-  add(file, "New", "newItem", [this] { New(); });
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  add(file, "&New", "newItem", {QKeySequence::New}, [this] { New(); });
   file->addSeparator();
-  add(file, "Open...", "openItem", [this] { Open(); });
-  add(file, "Save", "saveItem", [this] { Save(); });
+  add(file, "&Open...", "openItem", {QKeySequence::Open}, [this] { Open(); });
+  QMenu* recent = file->addMenu(QStringLiteral("Recent &Files"));
+  recent->setObjectName(QStringLiteral("recentMenu"));
+  recent_files_ = new CRecentFiles(recent, services_.settings, [this](const QString& path) { OpenRecentFile(path); });
+  add(file, "&Save", "saveItem", {QKeySequence::Save}, [this] { Save(); });
   file->addSeparator();
-  add(file, "Test", "testItem", [this] { Test(); });
+  add(file, "&Test", "testItem", {QKeySequence(Qt::CTRL | Qt::Key_T), QKeySequence(Qt::Key_F5)}, [this] { Test(); });
   file->addSeparator();
-  add(file, "Exit", "exitItem", [this] { reject(); });
+  add(file, "E&xit", "exitItem", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { reject(); });
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("Undo"));
@@ -225,13 +260,16 @@ void CKestrelDlg::BuildMenu() {
   action_menu_ = bar->addMenu(QStringLiteral("Action"));
   add(action_menu_, "Add Registry action...", "addRegistryItem", [this] { AddRegistryAction(); });
   add(action_menu_, "Add File/Folder action...", "addFileFolderItem", [this] { AddFileFolderAction(); });
+  action_menu_ = bar->addMenu(QStringLiteral("&Action"));
+  add(action_menu_, "Add &Registry action...", "addRegistryItem", {}, [this] { AddRegistryAction(); });
+  add(action_menu_, "Add &File/Folder action...", "addFileFolderItem", {}, [this] { AddFileFolderAction(); });
   action_menu_->addSeparator();
-  edit_item_ = add(action_menu_, "Edit..", "editItem", [this] { EditAction(); });
-  remove_item_ = add(action_menu_, "Remove", "removeItem", [this] { RemoveAction(); });
+  edit_item_ = add(action_menu_, "&Edit..", "editItem", {}, [this] { EditAction(); });
+  remove_item_ = add(action_menu_, "Re&move", "removeItem", {}, [this] { RemoveAction(); });
   action_menu_->addSeparator();
-  add(action_menu_, "Groups...", "groupsItem", [this] { Groups(); });
+  add(action_menu_, "&Groups...", "groupsItem", {}, [this] { Groups(); });
   action_menu_->addSeparator();
-  add(action_menu_, "View in Notepad", "viewItem", [this] { ViewInNotepad(); });
+  add(action_menu_, "&View in Notepad", "viewItem", {}, [this] { ViewInNotepad(); });
   // Edit and Remove follow the selection whenever the menu opens.
   connect(action_menu_, &QMenu::aboutToShow, this, [this] {
     const bool one = list_ctrl_->List().SelectedCount() == 1;
@@ -239,8 +277,39 @@ void CKestrelDlg::BuildMenu() {
     remove_item_->setEnabled(one);
   });
 
-  QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  add(help, "About", "aboutItem", [this] { About(); });
+  // The Windows world of test runs: the prefix and the registry exports.
+  QMenu* test = bar->addMenu(QStringLiteral("Te&st"));
+  test->setObjectName(QStringLiteral("testMenu"));
+  world_chooser_ = new CTestWorldChooser(this, services_, dialogs_);
+  world_chooser_->AddTo(test);
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  add(help, "&About", "aboutItem", {QKeySequence::HelpContents}, [this] { About(); });
+}
+
+void CKestrelDlg::ShowWorld() {
+  world_status_->setText(world_chooser_->Summary());
+  world_status_->setToolTip(world_chooser_->Details());
+}
+
+void CKestrelDlg::Remember(const QString& path) {
+  recent_files_->Add(path);
+  WriteLastFolder(services_.settings, QFileInfo(path).absolutePath());
+}
+
+void CKestrelDlg::OpenRecentFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    services_.messages.Warning(
+        QStringLiteral("%1 no longer exists. It is removed from the recent files.").arg(path).toStdU16String());
+    recent_files_->Remove(path);
+    return;
+  }
+  ReadFile(path);
+}
+
+void CKestrelDlg::done(int result) {
+  if (services_.settings) services_.settings->setValue(kGeometryKey, saveGeometry());
+  QDialog::done(result);
 }
 
 // --- The list's side ---
@@ -409,7 +478,17 @@ bool CKestrelDlg::ReadFile(const QString& path) {
   }
   undo_stack_.clear();
   ShowNewDocument();
-  list_ctrl_->setFocus();
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("&Undo"));
+  undo_item_->setObjectName(QStringLiteral("undoItem"));
+  undo_item_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo_item_ = undo_stack_.createRedoAction(edit, QStringLiteral("&Redo"));
+  redo_item_->setObjectName(QStringLiteral("redoItem"));
+  redo_item_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addAction(undo_item_);
+  edit->addAction(redo_item_);
+
+  if (read) Remember(path);
   return read;
 }
 
@@ -420,6 +499,8 @@ QString CKestrelDlg::DocumentFolder() const {
     const QDir folder = QFileInfo(CurrentPath()).absoluteDir();
     if (folder.exists()) return folder.absolutePath();
   }
+  const QString last = ReadLastFolder(services_.settings);
+  if (!last.isEmpty() && QDir(last).exists()) return last;
   const QString& documents = services_.documents_folder;
   if (!documents.isEmpty() && QDir(documents).exists()) return documents;
   return QDir::homePath();
@@ -472,12 +553,14 @@ bool CKestrelDlg::Save() {
   undo_stack_.setClean();
   ShowFields();
   UpdateTitle();
+  Remember(*chosen);
   return true;
 }
 
 void CKestrelDlg::Test() {
   TestWorldChoice world;
   if (!services_.wine_prefix.empty()) world.prefix = services_.wine_prefix;
+  world.registry_exports = services_.registry_exports;
   RunTestCommand(TestCommandHost{
       this, services_.messages, services_.choosers, test_results_, [this] { return document_.current_path; },
       [this] { return document_.modified; }, [this] { Save(); },

@@ -19,13 +19,17 @@
 #include "testrun/test_results.h"
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 
 namespace kestrel {
 
 class CListCtrl_Category_Groups;
+class CRecentFiles;
+class CTestWorldChooser;
 class EditorDialogs;
 struct EditorServices;
 
@@ -77,6 +81,16 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void About();
   // Files dropped on the window: the first one is read when it is a *.cln file.
   void DropFiles(const QList<QUrl>& urls);
+  // A file chosen in the recent files: read, or dropped from the list with a
+  // message when it is gone.
+  void OpenRecentFile(const QString& path);
+
+  CRecentFiles& RecentFiles() { return *recent_files_; }
+  CTestWorldChooser& WorldChooser() { return *world_chooser_; }
+  QLabel* WorldStatus() const { return world_status_; }
+
+  // Remembers the window's place before it closes.
+  void done(int result) override;
 
   // The edits' texts into the document, and back.
   void TakeFields();
@@ -119,8 +133,12 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   // The row shown after `row`, else the one before it; -1 when none.
   int NeighbourRow(int row) const;
   void Push(QUndoCommand* command);
-  // The folder file dialogs start in: the current file's, else Documents, else home.
+  // The folder file dialogs start in: the current file's, else that of the
+  // last Open or Save, else Documents, else home.
   QString DocumentFolder() const;
+  // After a file was read or saved: the recent files and the last folder.
+  void Remember(const QString& path);
+  void ShowWorld();
   bool CurrentFileExists() const;
 
   EditorServices& services_;
@@ -155,6 +173,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QAction* remove_item_ = nullptr;
   QAction* undo_item_ = nullptr;
   QAction* redo_item_ = nullptr;
+  CRecentFiles* recent_files_ = nullptr;
+  CTestWorldChooser* world_chooser_ = nullptr;
+  QStatusBar* status_bar_ = nullptr;
+  QLabel* world_status_ = nullptr;
 };
 
 }  // namespace kestrel

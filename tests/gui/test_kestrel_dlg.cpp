@@ -442,7 +442,7 @@ class TestKestrelDlg : public QObject {
     f.List().SelectRow(2);
     QTest::keyClick(&view, Qt::Key_Delete);
     QCOMPARE(f.List().RowCount(), 2);
-    QCOMPARE(f.window->UndoMenuItem()->text(), QString("Undo Remove Action"));
+    QCOMPARE(f.window->UndoMenuItem()->text().remove(u'&'), QString("Undo Remove Action"));
   }
 
   void editAndRemoveThroughTheDialogs() {

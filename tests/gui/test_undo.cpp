@@ -167,14 +167,14 @@ class TestUndo : public QObject {
     const QString after = Dump(f);
     QVERIFY(after != before);
     QCOMPARE(f.window->UndoStack().count(), 1);
-    QCOMPARE(f.window->UndoMenuItem()->text(), undo_text);
+    QCOMPARE(f.window->UndoMenuItem()->text().remove(u'&'), undo_text);
     QVERIFY(f.window->Document().modified);
 
     f.window->UndoMenuItem()->trigger();
     QCOMPARE(Dump(f), before);
     QVERIFY(!f.window->Document().modified);
     QVERIFY(!f.window->isWindowModified());
-    QCOMPARE(f.window->RedoMenuItem()->text(), QString(undo_text).replace("Undo", "Redo"));
+    QCOMPARE(f.window->RedoMenuItem()->text().remove(u'&'), QString(undo_text).replace("Undo", "Redo"));
 
     f.window->RedoMenuItem()->trigger();
     QCOMPARE(Dump(f), after);

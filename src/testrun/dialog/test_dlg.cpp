@@ -22,6 +22,7 @@
 #include <new>
 #include <utility>
 
+#include "controls/alt_keys.h"
 #include "controls/dialog_units.h"
 #include "controls/path_choosers.h"
 #include "platform/message_sink.h"
@@ -103,7 +104,7 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   copy_button_ = button("&Copy All", "copyAllButton");
   save_button_ = button("&Save Log...", "saveLogButton");
   stop_button_ = button("S&top", "stopButton");
-  ok_button_ = button("OK", "okButton");
+  ok_button_ = button("&OK", "okButton");
   stop_button_->setEnabled(false);
   // The whole log is copied or saved once the run has ended.
   copy_button_->setEnabled(false);
@@ -139,6 +140,7 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   layout->addWidget(world_problems_);
   layout->addLayout(buttons);
   resize(DialogUnitsX(this, 478), DialogUnitsY(this, 310));
+  KeepAltKeysOutOfFields(this);
 
   relay_ = new TestLogRelay(this);
   connect(relay_, &TestLogRelay::LinesAdded, this, &CTestDlg::OnLinesAdded, Qt::QueuedConnection);

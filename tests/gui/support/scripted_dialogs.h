@@ -41,17 +41,24 @@ class ScriptedDialogs : public EditorDialogs {
     return Next(groups_answers);
   }
   void RunAboutDialog(QWidget*) override { ++about_runs; }
+  std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
+      QWidget*, const std::vector<std::filesystem::path>& exports) override {
+    exports_runs.push_back(exports);
+    return Next(exports_answers);
+  }
 
   std::deque<std::optional<RegistryActionChoice>> registry_answers;
   std::deque<std::optional<FileFolderActionChoice>> file_folder_answers;
   std::deque<std::optional<bool>> groups_answers;
   // What the author does to the groups in each run of the Groups dialog.
   std::deque<std::function<void(CGroupedList&)>> groups_changes;
+  std::deque<std::optional<std::vector<std::filesystem::path>>> exports_answers;
 
   std::vector<Run<REGACTION>> registry_runs;
   std::vector<Run<DISKACTION>> file_folder_runs;
   std::vector<bool> groups_runs;
   int about_runs = 0;
+  std::vector<std::vector<std::filesystem::path>> exports_runs;
 
  private:
   template <typename T>

@@ -1,0 +1,72 @@
+#include "editor/editor_settings.h"
+
+#include <QSettings>
+#include <system_error>
+
+namespace kestrel {
+namespace {
+
+constexpr char kRecentFiles[] = "recentFiles";
+constexpr char kLastFolder[] = "lastFolder";
+constexpr char kPrefix[] = "test/winePrefix";
+constexpr char kExports[] = "test/registryExports";
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+std::filesystem::path P(const QString& path) { return std::filesystem::path(path.toStdString()); }
+
+}  // namespace
+
+QStringList WithRecentFile(const QStringList& recent, const QString& path) {
+  QStringList out{path};
+  for (const QString& file : recent)
+    if (file != path && out.size() < kMaxRecentFiles) out << file;
+  return out;
+}
+
+bool IsWinePrefix(const std::filesystem::path& folder) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(folder / "system.reg", error) ||
+         std::filesystem::is_directory(folder / "dosdevices", error);
+}
+
+QStringList ReadRecentFiles(QSettings* settings) {
+  if (!settings) return {};
+  QStringList files = settings->value(kRecentFiles).toStringList();
+  files.removeAll(QString());
+  while (files.size() > kMaxRecentFiles) files.removeLast();
+  return files;
+}
+
+void WriteRecentFiles(QSettings* settings, const QStringList& files) {
+  if (settings) settings->setValue(kRecentFiles, files);
+}
+
+QString ReadLastFolder(QSettings* settings) { return settings ? settings->value(kLastFolder).toString() : QString(); }
+
+void WriteLastFolder(QSettings* settings, const QString& folder) {
+  if (settings) settings->setValue(kLastFolder, folder);
+}
+
+WorldSetting ReadWorldSetting(QSettings* settings) {
+  WorldSetting world;
+  if (!settings) return world;
+  const QString prefix = settings->value(kPrefix).toString();
+  if (!prefix.isEmpty()) world.prefix = P(prefix);
+  for (const QString& file : settings->value(kExports).toStringList())
+    if (!file.isEmpty()) world.registry_exports.push_back(P(file));
+  return world;
+}
+
+void WriteWorldSetting(QSettings* settings, const WorldSetting& world) {
+  if (!settings) return;
+  if (world.prefix) {
+    settings->setValue(kPrefix, Q(*world.prefix));
+  } else {
+    settings->remove(kPrefix);
+  }
+  QStringList files;
+  for (const std::filesystem::path& file : world.registry_exports) files << Q(file);
+  settings->setValue(kExports, files);
+}
+
+}  // namespace kestrel
