@@ -247,19 +247,16 @@ void CKestrelDlg::BuildMenu() {
   file->addSeparator();
   add(file, "E&xit", "exitItem", {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { reject(); });
 
-  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-  undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("Undo"));
+  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+  undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("&Undo"));
   undo_item_->setObjectName(QStringLiteral("undoItem"));
   undo_item_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  redo_item_ = undo_stack_.createRedoAction(edit, QStringLiteral("Redo"));
+  redo_item_ = undo_stack_.createRedoAction(edit, QStringLiteral("&Redo"));
   redo_item_->setObjectName(QStringLiteral("redoItem"));
   redo_item_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addAction(undo_item_);
   edit->addAction(redo_item_);
 
-  action_menu_ = bar->addMenu(QStringLiteral("Action"));
-  add(action_menu_, "Add Registry action...", "addRegistryItem", [this] { AddRegistryAction(); });
-  add(action_menu_, "Add File/Folder action...", "addFileFolderItem", [this] { AddFileFolderAction(); });
   action_menu_ = bar->addMenu(QStringLiteral("&Action"));
   add(action_menu_, "Add &Registry action...", "addRegistryItem", {}, [this] { AddRegistryAction(); });
   add(action_menu_, "Add &File/Folder action...", "addFileFolderItem", {}, [this] { AddFileFolderAction(); });
@@ -304,7 +301,7 @@ void CKestrelDlg::OpenRecentFile(const QString& path) {
     recent_files_->Remove(path);
     return;
   }
-  ReadFile(path);
+  OpenFile(path);
 }
 
 void CKestrelDlg::done(int result) {
@@ -478,16 +475,7 @@ bool CKestrelDlg::ReadFile(const QString& path) {
   }
   undo_stack_.clear();
   ShowNewDocument();
-  QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-  undo_item_ = undo_stack_.createUndoAction(edit, QStringLiteral("&Undo"));
-  undo_item_->setObjectName(QStringLiteral("undoItem"));
-  undo_item_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  redo_item_ = undo_stack_.createRedoAction(edit, QStringLiteral("&Redo"));
-  redo_item_->setObjectName(QStringLiteral("redoItem"));
-  redo_item_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  edit->addAction(undo_item_);
-  edit->addAction(redo_item_);
-
+  list_ctrl_->setFocus();
   if (read) Remember(path);
   return read;
 }
