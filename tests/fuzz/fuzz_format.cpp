@@ -4,6 +4,9 @@
 // written again with the same bytes, so the document survived the trip and
 // formatting a formatted file changes nothing.
 //
+// The checker reads the same input: it must not crash, and must not call a
+// file the reader accepts unreadable.
+//
 // Files whose written actions include strings that no parser accepts are not
 // compared further (see WrittenNonAction).
 //
@@ -25,6 +28,7 @@
 #include "document/disk_action.h"
 #include "document/registry_action.h"
 #include "fuzz_support.h"
+#include "lint/plugin_lint.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/text_encoding.h"
@@ -105,7 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(input, fuzz::Bytes(data, size));
   SilentMessages messages;
   bool other_kind = false;
-  if (Format(input, first, messages, &other_kind) != Step::kWritten) return 0;
+  const FileLint lint = LintFile(input);
+  const Step step = Format(input, first, messages, &other_kind);
+  if (step != Step::kRefused)
+    for (const LintProblem& problem : lint.problems)
+      fuzz::Expect(problem.check != "unreadable", "lint calls a file the reader accepts unreadable", problem.message);
+  if (step != Step::kWritten) return 0;
   if (WrittenNonAction(first)) return 0;
   auto write_again = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
     fuzz::Expect(Format(from, to, messages) == Step::kWritten, "the written file was not read back and written",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 extern char** environ;
 
@@ -14,7 +15,12 @@ namespace kestrel::testing {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
   ProgramRun run;
   std::FILE* err = std::tmpfile();
-  if (!err) return run;
+  std::FILE* out = std::tmpfile();
+  if (!err || !out) {
+    if (err) std::fclose(err);
+    if (out) std::fclose(out);
+    return run;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -23,7 +29,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -31,11 +37,13 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   }
-  std::rewind(err);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, err)) > 0) run.err.append(buffer, n);
-  std::fclose(err);
+  for (auto [file, text] : {std::pair{err, &run.err}, std::pair{out, &run.out}}) {
+    std::rewind(file);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+    std::fclose(file);
+  }
   return run;
 }
 

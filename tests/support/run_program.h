@@ -1,6 +1,6 @@
 #pragma once
 // Runs a program of the build with an argument list (no shell) and collects
-// its exit status and what it wrote to standard error.
+// its exit status and what it wrote to standard output and standard error.
 
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@ namespace kestrel::testing {
 
 struct ProgramRun {
   int status = -1;  // exit status; -1 when it could not run or did not exit
+  std::string out;
   std::string err;
 };
 
