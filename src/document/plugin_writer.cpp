@@ -27,11 +27,7 @@ class Writes {
   std::string reason_;
 };
 
-struct SavedAction {
-  const char16_t* section = nullptr;  // null: not written
-  int key = -1;
-  std::u16string text;
-};
+}  // namespace
 
 // Key numbers and texts for this save. An action neither parser accepts is
 // written back as read into the section of its kind, so saving never drops it.
@@ -50,6 +46,8 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions) {
   }
   return saved;
 }
+
+namespace {
 
 void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& saved, const CActionArray& actions,
                      Writes& writes) {
@@ -98,15 +96,8 @@ std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, Blan
   return std::nullopt;
 }
 
-WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::u16string& path,
-                        MessageSink& messages) {
-  if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
-  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
-    messages.Warning(*refusal);
-    return WriteResult::kFailed;
-  }
-
-  IniFile ini = IniFile::CreateNew(std::filesystem::path(path));
+std::string FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
+                              const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
   const std::pair<const char16_t*, const std::u16string*> extras[] = {
       {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
@@ -121,15 +112,24 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
   writes.Put(u"Settings", u"Encrypted", u"0");
   writes.Put(u"Settings", u"HIDEOPTION", document.show_groups ? u"0" : u"1");
 
-  const std::vector<SavedAction> saved = NumberActions(document.actions);
   WriteGroupLines(list, saved, document.actions, writes);
+  for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
+  return writes.Reason();
+}
 
-  for (const SavedAction& action : saved) {
-    if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
-    writes.Put(action.section, FormatDecimal(action.key), action.text);
+WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::u16string& path,
+                        MessageSink& messages) {
+  if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
+  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
+    messages.Warning(*refusal);
+    return WriteResult::kFailed;
   }
 
-  std::string reason = writes.Reason();
+  IniFile ini = IniFile::CreateNew(std::filesystem::path(path));
+  const std::vector<SavedAction> saved = NumberActions(document.actions);
+  for (const SavedAction& action : saved)
+    if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
+  std::string reason = FillPluginProfile(document, list, saved, ini);
   if (reason.empty() && ini.Save(&reason)) {
     document.modified = false;
     return WriteResult::kWritten;

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/busy_cursor.h"
@@ -23,8 +25,10 @@
 #include "document/plugin_reader.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
+#include "editor/problems_list.h"
 #include "editor/test_command.h"
 #include "editor/text_editor.h"
+#include "lint/document_lint.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -125,10 +129,27 @@ void CKestrelDlg::BuildControls() {
   actions_layout->addWidget(list_ctrl_, 1);
   actions_layout->addLayout(row_buttons);
 
+  // The Problems list below the actions, in a pane of its own that hides while empty.
+  auto* panes = new QSplitter(Qt::Vertical, this);
+  panes->setObjectName(QStringLiteral("actionsAndProblems"));
+  panes->setChildrenCollapsible(false);
+  panes->addWidget(actions_box);
+  problems_ = new CProblemsList(panes);
+  panes->addWidget(problems_);
+  panes->setStretchFactor(0, 3);
+  panes->setStretchFactor(1, 1);
+  problems_timer_ = new QTimer(this);
+  problems_timer_->setSingleShot(true);
+  problems_timer_->setInterval(0);
+  connect(problems_timer_, &QTimer::timeout, this, [this] { UpdateProblems(); });
+  connect(problems_, &CProblemsList::ActionChosen, this, [this](int index) { ShowAction(index); });
+  connect(problems_, &CProblemsList::ReplacementChosen, this,
+          [this](int index, const QString& text) { UseReplacement(index, text); });
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(header);
-  layout->addWidget(actions_box, 1);
+  layout->addWidget(panes, 1);
 
   QWidget::setTabOrder(new_button_, open_button_);
   QWidget::setTabOrder(open_button_, save_button_);
@@ -149,6 +170,8 @@ void CKestrelDlg::BuildControls() {
   connect(remove_button_, &QPushButton::clicked, this, [this] { RemoveAction(); });
   // Only the author's own typing in the Filename box changes the document.
   connect(filename_edit_, &QLineEdit::textEdited, this, [this] { document_.modified = true; });
+  for (QLineEdit* edit : {description_edit_, version_edit_, provider_edit_})
+    connect(edit, &QLineEdit::textChanged, this, [this] { ScheduleProblems(); });
 }
 
 void CKestrelDlg::BuildMenu() {
@@ -195,6 +218,8 @@ void CKestrelDlg::BuildMenu() {
 // --- The list's side ---
 
 void CKestrelDlg::ButtonsChanged(const ActionButtons& buttons) {
+  // The list refreshes after every change of rows, groups and check marks.
+  ScheduleProblems();
   edit_button_->setEnabled(buttons.edit_remove);
   remove_button_->setEnabled(buttons.edit_remove);
   save_button_->setEnabled(buttons.save_test);
@@ -203,6 +228,41 @@ void CKestrelDlg::ButtonsChanged(const ActionButtons& buttons) {
 
 void CKestrelDlg::SizeColumns() {
   for (int column : {kActionColumn, kPatternColumn, kPathColumn}) list_ctrl_->resizeColumnToContents(column);
+}
+
+// --- Problems ---
+
+void CKestrelDlg::ScheduleProblems() {
+  if (problems_timer_) problems_timer_->start();
+}
+
+void CKestrelDlg::UpdateProblems() {
+  problems_timer_->stop();
+  // The header as it stands in the boxes, as a save would take it.
+  PluginDocument shown = document_;
+  shown.description = description_edit_->text().toStdU16String();
+  shown.version = version_edit_->text().toStdU16String();
+  shown.provider = provider_edit_->text().toStdU16String();
+  problems_->SetProblems(LintDocument(shown, list_ctrl_->List()));
+}
+
+void CKestrelDlg::ShowAction(int action_index) {
+  const int row = list_ctrl_->List().FindItemData(action_index);
+  if (row < 0) return;
+  list_ctrl_->List().SelectRow(row);
+  list_ctrl_->setFocus();
+}
+
+void CKestrelDlg::UseReplacement(int action_index, const QString& text) {
+  ShowAction(action_index);
+  const std::optional<EditRequest> request = actions_->BeginEdit();
+  if (!request || request->action_index != action_index) return;
+  const ParsedAction parsed = ParseAction(text.toStdU16String());
+  if (parsed.kind != request->parsed.kind) return;
+  if (parsed.kind == ActionClass::kRegistry)
+    actions_->EditAction(*request, parsed.reg, request->group_id);
+  else
+    actions_->EditAction(*request, parsed.disk, request->group_id);
 }
 
 // --- Fields ---

@@ -20,10 +20,12 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace kestrel {
 
 class CListCtrl_Category_Groups;
+class CProblemsList;
 class EditorDialogs;
 struct EditorServices;
 
@@ -37,6 +39,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   PluginDocument& Document() { return document_; }
   ActionsList& Actions() { return *actions_; }
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
+  // What the checker finds in the plug-in a save would write now; updated
+  // soon after every change (UpdateProblems does it at once).
+  CProblemsList& Problems() { return *problems_; }
+  void UpdateProblems();
   EditorServices& Services() { return services_; }
   // The plug-in file last read or saved; empty when there is none.
   QString CurrentPath() const { return QString::fromStdU16String(document_.current_path); }
@@ -86,6 +92,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   // The folder file dialogs start in: the current file's, else Documents, else home.
   QString DocumentFolder() const;
   bool CurrentFileExists() const;
+  // Problems: checked once the current burst of changes is over.
+  void ScheduleProblems();
+  void ShowAction(int action_index);
+  void UseReplacement(int action_index, const QString& text);
 
   EditorServices& services_;
   EditorDialogs& dialogs_;
@@ -93,6 +103,8 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CTestResults test_results_;
   CListCtrl_Category_Groups* list_ctrl_ = nullptr;
   std::unique_ptr<ActionsList> actions_;
+  CProblemsList* problems_ = nullptr;
+  QTimer* problems_timer_ = nullptr;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;

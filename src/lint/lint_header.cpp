@@ -75,7 +75,12 @@ void CheckHeader(const IniFile& ini, LintProblems& out) {
   for (const IniFile::OutlineLine& line : ini.Outline()) {
     if (line.is_section || !line.read || !EqualsNoCase(line.section, u"Settings")) continue;
     const std::u16string read = ini.Value(u"Settings", line.key).value_or(std::u16string());
-    if (read != line.value) {
+    // The writer puts quotes around a value that holds quotes or has blanks
+    // at its ends, and they come off as it meant; other quotes are lost.
+    const bool quotes_meant = (read.size() >= 2 && (read.front() == u'"' || read.front() == u'\'') &&
+                               read.back() == read.front()) ||
+                              (!read.empty() && (IsBlank(read.front()) || IsBlank(read.back())));
+    if (read != line.value && !quotes_meant) {
       out.push_back(MakeProblem(line.line, Severity::kError, "header",
                                 line.key + u" is read without its quotes, as " + Quoted(read)));
     } else if ((EqualsNoCase(line.key, u"Encrypted") || EqualsNoCase(line.key, u"HIDEOPTION")) &&

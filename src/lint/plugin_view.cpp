@@ -9,7 +9,7 @@
 namespace kestrel {
 
 bool IsPlainNumber(std::u16string_view text) {
-  return !text.empty() && text.size() <= 10 && FormatDecimal(ParseDecimal(text)) == text;
+  return !text.empty() && text[0] != u'-' && text.size() <= 10 && FormatDecimal(ParseDecimal(text)) == text;
 }
 
 std::vector<std::u16string> RunMembers(std::u16string_view list) {

@@ -63,7 +63,7 @@ struct PluginView {
 
 PluginView BuildPluginView(const IniFile& ini);
 
-// True for "0", "7", "12": what "%d" writes, so both readers agree on it.
+// True for "0", "7", "12": what "%d" writes for a key, so both readers agree on it.
 bool IsPlainNumber(std::u16string_view text);
 // The members as the test run cuts a member list.
 std::vector<std::u16string> RunMembers(std::u16string_view list);

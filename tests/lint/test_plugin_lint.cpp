@@ -119,8 +119,9 @@ std::vector<Case> Cases() {
        sound},
       {"header", With([](Parts& p) { p.settings += "Encrypted=1\n"; }), 5, Severity::kError,
        With([](Parts& p) { p.settings += "Encrypted=0\n"; })},
+      // One pair of quotes is lost; the writer keeps quotes by adding a pair.
       {"header", With([](Parts& p) { p.settings = "Description=\"d\"\nProvider=p\nVersion=1\n"; }), 2,
-       Severity::kError, sound},
+       Severity::kError, With([](Parts& p) { p.settings = "Description=\"\"d\"\"\nProvider=p\nVersion=1\n"; })},
       {"broken-group-line", With([](Parts& p) { p.reg_groups = "0=R 1 0,1\n"; }), 6, Severity::kError, sound},
       {"empty-group", With([](Parts& p) { p.reg_groups += "1=E<1>\n"; }), 7, Severity::kNote,
        With([](Parts& p) { p.reg_groups += "1=E<0>\n"; })},
