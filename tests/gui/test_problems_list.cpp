@@ -3,7 +3,9 @@
 // icons, a double-click selects the action's row, a suggested text replaces
 // the action, and Save still saves a plug-in with warnings.
 
+#include <QApplication>
 #include <QListWidget>
+#include <QStyle>
 #include <QSplitter>
 
 #include "editor/problems_list.h"
@@ -34,6 +36,11 @@ QStringList Entries(WindowFixture& f) {
 QStringList SettledEntries(WindowFixture& f) {
   QCoreApplication::processEvents();
   return Entries(f);
+}
+
+bool SameIcon(const QIcon& icon, QStyle::StandardPixmap standard) {
+  const QIcon expected = QApplication::style()->standardIcon(standard);
+  return !icon.isNull() && icon.pixmap(16).toImage() == expected.pixmap(16).toImage();
 }
 
 int EntryOf(WindowFixture& f, const char* check) {
@@ -73,8 +80,7 @@ class TestProblemsList : public QObject {
                           "[unknown-root]"}));
     QVERIFY(f.window->Problems().isVisible());
     const QListWidget* entries = f.window->Problems().Entries();
-    QCOMPARE(entries->item(0)->icon().cacheKey(),
-             f.window->style()->standardIcon(QStyle::SP_MessageBoxCritical).cacheKey());
+    QVERIFY(SameIcon(entries->item(0)->icon(), QStyle::SP_MessageBoxCritical));
 
     QTest::keyClicks(f.Edit("descriptionEdit"), "Removes the example's traces");
     QCOMPARE(SettledEntries(f).size(), 1);
@@ -83,8 +89,7 @@ class TestProblemsList : public QObject {
     f.List().SetRowChecked(0, false);
     QVERIFY(SettledEntries(f).join('\n').contains("[ungrouped-action]"));
     const int ungrouped = EntryOf(f, "ungrouped-action");
-    QCOMPARE(entries->item(ungrouped)->icon().cacheKey(),
-             f.window->style()->standardIcon(QStyle::SP_MessageBoxWarning).cacheKey());
+    QVERIFY(SameIcon(entries->item(ungrouped)->icon(), QStyle::SP_MessageBoxWarning));
     f.List().SetRowChecked(0, true);
     QCOMPARE(SettledEntries(f).size(), 1);
   }
