@@ -28,11 +28,7 @@ class Writes {
   std::string reason_;
 };
 
-struct SavedAction {
-  const char16_t* section = nullptr;  // null: not written
-  int key = -1;
-  std::u16string text;
-};
+}  // namespace
 
 // Key numbers and texts for this save. An action neither parser accepts is
 // written back as read into the section of its kind, so saving never drops it.
@@ -51,6 +47,8 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions) {
   }
   return saved;
 }
+
+namespace {
 
 void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& saved, const CActionArray& actions,
                      Writes& writes) {
@@ -81,35 +79,6 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
   }
 }
 
-// The profile of the document, with the reason of the first value refused.
-IniFile ComposePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
-                      MessageSink& messages, std::string& reason) {
-  IniFile ini = IniFile::CreateNew(path);
-  Writes writes(ini);
-  const std::pair<const char16_t*, const std::u16string*> extras[] = {
-      {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
-      {u"PATHMUSTEXIST", &document.path_must_exist}, {u"VERIFY", &document.verify},
-      {u"WARNING", &document.warning},
-  };
-  for (const auto& [key, value] : extras)
-    if (!value->empty()) writes.Put(u"Settings", key, *value);
-  writes.Put(u"Settings", u"Description", document.description);
-  writes.Put(u"Settings", u"Provider", document.provider);
-  writes.Put(u"Settings", u"Version", document.version);
-  writes.Put(u"Settings", u"Encrypted", u"0");
-  writes.Put(u"Settings", u"HIDEOPTION", document.show_groups ? u"0" : u"1");
-
-  const std::vector<SavedAction> saved = NumberActions(document.actions);
-  WriteGroupLines(list, saved, document.actions, writes);
-
-  for (const SavedAction& action : saved) {
-    if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
-    writes.Put(action.section, FormatDecimal(action.key), action.text);
-  }
-  reason = writes.Reason();
-  return ini;
-}
-
 }  // namespace
 
 std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank) {
@@ -128,6 +97,27 @@ std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, Blan
   return std::nullopt;
 }
 
+std::string FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
+                              const std::vector<SavedAction>& saved, IniFile& ini) {
+  Writes writes(ini);
+  const std::pair<const char16_t*, const std::u16string*> extras[] = {
+      {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
+      {u"PATHMUSTEXIST", &document.path_must_exist}, {u"VERIFY", &document.verify},
+      {u"WARNING", &document.warning},
+  };
+  for (const auto& [key, value] : extras)
+    if (!value->empty()) writes.Put(u"Settings", key, *value);
+  writes.Put(u"Settings", u"Description", document.description);
+  writes.Put(u"Settings", u"Provider", document.provider);
+  writes.Put(u"Settings", u"Version", document.version);
+  writes.Put(u"Settings", u"Encrypted", u"0");
+  writes.Put(u"Settings", u"HIDEOPTION", document.show_groups ? u"0" : u"1");
+
+  WriteGroupLines(list, saved, document.actions, writes);
+  for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
+  return writes.Reason();
+}
+
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
                         MessageSink& messages) {
   if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
@@ -138,7 +128,11 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
 
   std::string reason;
   try {
-    IniFile ini = ComposePlugin(document, list, path, messages, reason);
+    IniFile ini = IniFile::CreateNew(path);
+    const std::vector<SavedAction> saved = NumberActions(document.actions);
+    for (const SavedAction& action : saved)
+      if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
+    reason = FillPluginProfile(document, list, saved, ini);
     if (reason.empty() && ini.Save(&reason)) {
       document.modified = false;
       return WriteResult::kWritten;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/grouped_list.h"
 #include "document/plugin_document.h"
@@ -33,6 +34,22 @@ enum class BlankHeader {
 // Why Description, Provider or Version cannot be saved as they stand, naming
 // the field; nullopt when they can.
 std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank);
+
+// Where a save puts each action: its section ("REGISTRY" or "DISK"), its key
+// number there and the text written. One per action, in document order.
+struct SavedAction {
+  const char16_t* section = nullptr;
+  int key = -1;
+  std::u16string text;
+};
+std::vector<SavedAction> NumberActions(const CActionArray& actions);
+
+class IniFile;
+// Puts into `ini` everything a save writes: the header, the group lines and
+// the actions as `saved` numbers them. Returns why a value could not be
+// stored, empty when all were.
+std::string FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
+                              const std::vector<SavedAction>& saved, IniFile& ini);
 
 // Writes the document to `path`, replacing whatever file is there. Numbers the
 // actions afresh (keys 0, 1, ... of "REGISTRY" and "DISK" in document order),

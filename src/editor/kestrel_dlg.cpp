@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controls/alt_keys.h"
@@ -33,8 +35,10 @@
 #include "editor/editor_settings.h"
 #include "editor/recent_files.h"
 #include "editor/test_world_chooser.h"
+#include "editor/problems_list.h"
 #include "editor/test_command.h"
 #include "editor/text_editor.h"
+#include "lint/document_lint.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -178,10 +182,27 @@ void CKestrelDlg::BuildControls() {
   actions_layout->addWidget(list_ctrl_, 1);
   actions_layout->addLayout(row_buttons);
 
+  // The Problems list below the actions, in a pane of its own that hides while empty.
+  auto* panes = new QSplitter(Qt::Vertical, this);
+  panes->setObjectName(QStringLiteral("actionsAndProblems"));
+  panes->setChildrenCollapsible(false);
+  panes->addWidget(actions_box);
+  problems_ = new CProblemsList(panes);
+  panes->addWidget(problems_);
+  panes->setStretchFactor(0, 3);
+  panes->setStretchFactor(1, 1);
+  problems_timer_ = new QTimer(this);
+  problems_timer_->setSingleShot(true);
+  problems_timer_->setInterval(0);
+  connect(problems_timer_, &QTimer::timeout, this, [this] { UpdateProblems(); });
+  connect(problems_, &CProblemsList::ActionChosen, this, [this](int index) { ShowAction(index); });
+  connect(problems_, &CProblemsList::ReplacementChosen, this,
+          [this](int index, const QString& text) { UseReplacement(index, text); });
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(header);
-  layout->addWidget(actions_box, 1);
+  layout->addWidget(panes, 1);
 
   QWidget::setTabOrder(new_button_, open_button_);
   QWidget::setTabOrder(open_button_, save_button_);
@@ -219,6 +240,8 @@ void CKestrelDlg::BuildControls() {
     list_ctrl_->List().SelectRow(row);
     EditAction();
   });
+  for (QLineEdit* edit : {description_edit_, version_edit_, provider_edit_})
+    connect(edit, &QLineEdit::textChanged, this, [this] { ScheduleProblems(); });
 }
 
 void CKestrelDlg::BuildMenu() {
@@ -312,6 +335,8 @@ void CKestrelDlg::done(int result) {
 // --- The list's side ---
 
 void CKestrelDlg::ButtonsChanged(const ActionButtons& buttons) {
+  // The list refreshes after every change of rows, groups and check marks.
+  ScheduleProblems();
   edit_button_->setEnabled(buttons.edit_remove);
   remove_button_->setEnabled(buttons.edit_remove);
   save_button_->setEnabled(buttons.save_test);
@@ -414,6 +439,44 @@ void CKestrelDlg::UpdateTitle() {
   const QString name = document_.current_path.empty() ? QStringLiteral("Untitled") : QFileInfo(CurrentPath()).fileName();
   setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(kProgramName));
   setWindowModified(HasUnsavedChanges());
+}
+
+// --- Problems ---
+
+void CKestrelDlg::ScheduleProblems() {
+  if (problems_timer_) problems_timer_->start();
+}
+
+void CKestrelDlg::UpdateProblems() {
+  problems_timer_->stop();
+  // The header as it stands in the boxes, as a save would take it.
+  PluginDocument shown = document_;
+  shown.description = description_edit_->text().toStdU16String();
+  shown.version = version_edit_->text().toStdU16String();
+  shown.provider = provider_edit_->text().toStdU16String();
+  problems_->SetProblems(LintDocument(shown, list_ctrl_->List()));
+}
+
+void CKestrelDlg::ShowAction(int action_index) {
+  const int row = list_ctrl_->List().FindItemData(action_index);
+  if (row < 0) return;
+  list_ctrl_->List().SelectRow(row);
+  list_ctrl_->setFocus();
+}
+
+void CKestrelDlg::UseReplacement(int action_index, const QString& text) {
+  ShowAction(action_index);
+  const std::optional<EditRequest> request = actions_->BeginEdit();
+  if (!request || request->action_index != action_index) return;
+  const ParsedAction parsed = ParseAction(text.toStdU16String());
+  if (parsed.kind != request->parsed.kind) return;
+  // The same change as an edit in the action's dialog: counted and undoable.
+  std::optional<ActionChange> change = parsed.kind == ActionClass::kRegistry
+                                           ? actions_->EditAction(*request, parsed.reg, request->group_id)
+                                           : actions_->EditAction(*request, parsed.disk, request->group_id);
+  if (change)
+    Push(new ActionChangeCommand(QStringLiteral("Use Suggested Text"), *actions_, std::move(*change),
+                                 [this](int row) { ShowRow(row); }));
 }
 
 // --- Fields ---

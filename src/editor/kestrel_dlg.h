@@ -24,12 +24,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace kestrel {
 
 class CListCtrl_Category_Groups;
 class CRecentFiles;
 class CTestWorldChooser;
+class CProblemsList;
 class EditorDialogs;
 struct EditorServices;
 
@@ -46,6 +48,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   PluginDocument& Document() { return document_; }
   ActionsList& Actions() { return *actions_; }
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
+  // What the checker finds in the plug-in a save would write now; updated
+  // soon after every change (UpdateProblems does it at once).
+  CProblemsList& Problems() { return *problems_; }
+  void UpdateProblems();
   EditorServices& Services() { return services_; }
   // The plug-in file last read or saved; empty when there is none.
   QString CurrentPath() const;
@@ -140,6 +146,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void Remember(const QString& path);
   void ShowWorld();
   bool CurrentFileExists() const;
+  // Problems: checked once the current burst of changes is over.
+  void ScheduleProblems();
+  void ShowAction(int action_index);
+  void UseReplacement(int action_index, const QString& text);
 
   EditorServices& services_;
   EditorDialogs& dialogs_;
@@ -154,6 +164,8 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QString field_texts_[kFieldCount];
   // Typing in a field joins its last command until the field loses the focus.
   int typing_session_ = 0;
+  CProblemsList* problems_ = nullptr;
+  QTimer* problems_timer_ = nullptr;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;

@@ -128,6 +128,7 @@ struct IniFile::Impl {
   struct Section {
     std::u16string_view name;
     bool in_file = false;
+    size_t header_begin = 0;  // of its header line, when in_file
     // Lines of the section in the text, header excluded; later duplicates of the
     // section are not part of it.
     size_t body_begin = 0, body_end = 0;
@@ -149,6 +150,8 @@ struct IniFile::Impl {
   std::deque<std::u16string> names;  // names given by writes (stable storage for the views)
   std::deque<Section> sections;      // first occurrences in file order, then added ones
   FoldMap<Section*> by_name;
+  // Where each line of `text` starts; built when a line number is first asked for.
+  mutable std::vector<size_t> line_starts;
 
   void Load(LastLink last) {
     FileBytes bytes;
@@ -173,6 +176,7 @@ struct IniFile::Impl {
 
   void Index(std::u16string new_text) {
     text = std::move(new_text);
+    line_starts.clear();
     names.clear();
     sections.clear();
     by_name.clear();
@@ -193,6 +197,7 @@ struct IniFile::Impl {
           Section& s = sections.emplace_back();
           s.name = line.name;
           s.in_file = true;
+          s.header_begin = span.begin;
           s.body_begin = s.body_end = s.insert_at = span.next;
           by_name.emplace(s.name, &s);
           current = &s;
@@ -219,6 +224,19 @@ struct IniFile::Impl {
       pos = span.next;
     }
     if (current) current->body_end = view.size();
+  }
+
+  // 1-based line of a position in `text`; CR LF counts as one break.
+  int LineOf(size_t offset) const {
+    if (line_starts.empty()) {
+      line_starts.push_back(0);
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text[i])) continue;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        line_starts.push_back(i + 1);
+      }
+    }
+    return int(std::upper_bound(line_starts.begin(), line_starts.end(), offset) - line_starts.begin());
   }
 
   const Section* FindSection(std::u16string_view name) const {
@@ -324,6 +342,14 @@ IniFile IniFile::CreateNew(std::filesystem::path path) {
   IniFile ini;
   ini.impl_->path = std::move(path);
   ini.impl_->anew = true;
+  return ini;
+}
+
+IniFile IniFile::FromText(std::filesystem::path path, std::u16string text) {
+  IniFile ini;
+  ini.impl_->path = std::move(path);
+  ini.impl_->Index(std::move(text));
+  ini.impl_->exists = true;
   return ini;
 }
 
@@ -489,6 +515,52 @@ std::vector<std::u16string> IniFile::SectionLines(std::u16string_view section) c
         out.emplace_back(line.whole);
       }
     });
+  return out;
+}
+
+std::u16string IniFile::Text() const { return impl_->Compose(); }
+
+int IniFile::SectionLine(std::u16string_view section) const {
+  const Impl::Section* s = impl_->FindSection(section);
+  return s && s->in_file ? impl_->LineOf(s->header_begin) : 0;
+}
+
+int IniFile::KeyLine(std::u16string_view section, std::u16string_view key) const {
+  const Impl::Entry* e = impl_->Find(section, key);
+  return e && e->line_begin != kNone ? impl_->LineOf(e->line_begin) : 0;
+}
+
+std::vector<IniFile::OutlineLine> IniFile::Outline() const {
+  const Impl& d = *impl_;
+  std::vector<OutlineLine> out;
+  std::u16string_view view(d.text);
+  const Impl::Section* current = nullptr;  // the section read, when this is its first copy
+  std::u16string_view current_name;
+  bool in_section = false;
+  for (size_t pos = 0; pos < view.size();) {
+    if (IsLineBreak(view[pos])) {
+      ++pos;
+      continue;
+    }
+    LineSpan span = LineAt(view, pos);
+    ParsedLine line = ParseLine(view.substr(span.begin, span.end - span.begin));
+    if (line.kind == LineKind::kSection) {
+      const Impl::Section* s = d.FindSection(line.name);
+      current = s && s->in_file && s->header_begin == span.begin ? s : nullptr;
+      current_name = line.name;
+      in_section = true;
+      out.push_back({true, std::u16string(line.name), {}, {}, d.LineOf(span.begin), current != nullptr});
+    } else if (line.kind == LineKind::kEntry && in_section) {
+      bool read = false;
+      if (current) {
+        auto it = current->keys.find(line.name);
+        read = it != current->keys.end() && it->second.line_begin == span.begin;
+      }
+      out.push_back({false, std::u16string(current_name), std::u16string(line.name), std::u16string(line.value),
+                     d.LineOf(span.begin), read});
+    }
+    pos = span.next;
+  }
   return out;
 }
 

@@ -36,6 +36,9 @@ class IniFile {
   explicit IniFile(std::filesystem::path path, LastLink last = LastLink::kFollow);
   // An empty profile for `path` that replaces whatever file is there on Save.
   static IniFile CreateNew(std::filesystem::path path);
+  // A profile read from text already decoded, as if `path` held it; for
+  // checking what a save would write without writing it.
+  static IniFile FromText(std::filesystem::path path, std::u16string text);
 
   IniFile(IniFile&&) noexcept;
   IniFile& operator=(IniFile&&) noexcept;
@@ -97,6 +100,27 @@ class IniFile {
   // around name and value removed (quotes kept), or the trimmed line when it
   // holds no "="; blank lines and comments are left out.
   std::vector<std::u16string> SectionLines(std::u16string_view section) const;
+
+  // --- Where things stand in the file ---
+
+  // The text Save would write now (CR LF line ends), without writing it.
+  std::u16string Text() const;
+  // 1-based line of the section header or of the key that is read; 0 when it
+  // is missing or was added by a write. Lines end at CR, LF, CR LF or NUL.
+  int SectionLine(std::u16string_view section) const;
+  int KeyLine(std::u16string_view section, std::u16string_view key) const;
+
+  // Every section header and key line of the file as read, in file order:
+  // also the later copies that are never read.
+  struct OutlineLine {
+    bool is_section = false;
+    std::u16string section;  // for a key: the section it stands in
+    std::u16string key;
+    std::u16string value;    // trimmed, quotes kept, as the line holds it
+    int line = 0;
+    bool read = true;        // false for a later copy of a section or key
+  };
+  std::vector<OutlineLine> Outline() const;
 
  private:
   struct Impl;

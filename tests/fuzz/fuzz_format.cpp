@@ -5,6 +5,9 @@
 // filed under the other kind's section and for groups none of whose rows are
 // ticked.
 //
+// The checker reads the same input: it must not crash, and must not call a
+// file the reader accepts unreadable.
+//
 // Files whose written actions include strings that no parser accepts are not
 // compared further (see WrittenNonAction).
 
@@ -17,6 +20,7 @@
 #include "document/disk_action.h"
 #include "document/registry_action.h"
 #include "fuzz_support.h"
+#include "lint/plugin_lint.h"
 #include "platform/ini_file.h"
 #include "platform/message_sink.h"
 #include "platform/text_encoding.h"
@@ -73,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto second = folder.path() / "second.cln";
   fuzz::WriteFile(input, fuzz::Bytes(data, size));
   SilentMessages messages;
-  if (Format(input, first, messages) != Step::kWritten) return 0;
+  const FileLint lint = LintFile(input);
+  const Step step = Format(input, first, messages);
+  if (step != Step::kRefused)
+    for (const LintProblem& problem : lint.problems)
+      fuzz::Expect(problem.check != "unreadable", "lint calls a file the reader accepts unreadable", problem.message);
+  if (step != Step::kWritten) return 0;
   if (WrittenNonAction(first)) return 0;
   fuzz::Expect(Format(first, second, messages) == Step::kWritten, "the written file was not read back and written",
                messages.last);

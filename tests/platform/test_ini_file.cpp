@@ -141,6 +141,30 @@ TEST_F(IniFileTest, FirstOccurrenceWinsForDuplicates) {
   EXPECT_EQ(ini.KeyNames(u"a"), (std::vector<std::u16string>{u"k", u"only"}));
 }
 
+// Lines count every break (CR LF once, a lone CR or LF, NUL), empty lines and
+// comments included; later copies are listed but marked as never read.
+TEST_F(IniFileTest, KnowsTheLineOfEverySectionAndKey) {
+  IniFile ini = Load("; c\r\n[A]\r\n\r\nk=1\rK=2\n[B]\nb=\"q\"\n[a]\nk=3\nz=4");
+  EXPECT_EQ(ini.SectionLine(u"a"), 2);
+  EXPECT_EQ(ini.KeyLine(u"A", u"K"), 4);
+  EXPECT_EQ(ini.KeyLine(u"B", u"b"), 7);
+  EXPECT_EQ(ini.KeyLine(u"A", u"z"), 0);  // only in the copy of [A] that is never read
+  EXPECT_EQ(ini.KeyLine(u"C", u"k"), 0);
+  std::vector<std::string> outline;
+  for (const IniFile::OutlineLine& l : ini.Outline())
+    outline.push_back(std::to_string(l.line) + (l.read ? " " : " unread ") + Utf8(l.section) +
+                      (l.is_section ? "" : "/" + Utf8(l.key) + "=" + Utf8(l.value)));
+  EXPECT_EQ(outline, (std::vector<std::string>{"2 A", "4 A/k=1", "5 unread A/K=2", "6 B", "7 B/b=\"q\"",
+                                               "8 unread a", "9 unread a/k=3", "10 unread a/z=4"}));
+
+  // The same text given in memory answers the same; writes have no line.
+  IniFile copy = IniFile::FromText(Path(), ini.Text());
+  EXPECT_EQ(copy.KeyLine(u"B", u"b"), 7);
+  copy.WriteString(u"B", u"new", u"v");
+  EXPECT_EQ(copy.KeyLine(u"B", u"new"), 0);
+  EXPECT_NE(copy.Text().find(u"new=v"), std::u16string::npos);
+}
+
 // A "[" line without "]" is no section header: it and the keys after it stay
 // in the section above, as Windows reads such a file.
 TEST_F(IniFileTest, BracketLineWithoutCloseIsNoHeader) {

@@ -14,7 +14,7 @@ struct ProgramRun {
   int status = -1;  // exit status; -1 when it could not run or did not exit
   int signal = 0;   // the signal that ended it, if one did
   std::string err;
-  std::string out;  // only with ProgramOptions::capture_out
+  std::string out;  // unless ProgramOptions::capture_out is off
 };
 
 struct ProgramOptions {
@@ -23,7 +23,7 @@ struct ProgramOptions {
   bool as_nobody_when_root = false;
   // A limit on the program's address space in bytes (ulimit -v); 0: none.
   rlim_t address_space = 0;
-  bool capture_out = false;
+  bool capture_out = true;
   // "NAME=VALUE" settings added to the environment; "NAME" alone removes it.
   std::vector<std::string> environment;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/format_command.h"
+#include "app/cli/lint_command.h"
 #include "app/cli/test_command.h"
 #include "kestrel_version.h"
 
@@ -20,6 +21,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"format", kestrel::kFormatUsage, kestrel::RunFormatCommand},
+    {"lint", kestrel::kLintUsage,
+     [](const std::vector<std::string>& args, std::ostream& err) { return kestrel::RunLintCommand(args, std::cout, err); }},
     {"test", kestrel::kTestUsage, kestrel::RunTestCommand},
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "editor/editor_services.h"
 #include "editor/groups_dlg.h"
 #include "editor/kestrel_dlg.h"
+#include "editor/problems_list.h"
 #include "platform/text.h"
 #include "support/recording_starter.h"
 #include "support/sample_plugin.h"
@@ -83,6 +85,34 @@ std::unique_ptr<QWidget> MainWindow(World& world, bool loaded) {
     window->ReadFile(path);
     window->ListCtrl().List().SelectRow(1);
   }
+  return window;
+}
+
+// A plug-in with a few of the problems the checker knows, the entry with a
+// suggested replacement chosen.
+constexpr char kProblemsPlugin[] =
+    "[Settings]\r\nDescription=Removes the traces of the example editor\r\nProvider=someone\r\nVersion=1.0\r\n"
+    "[REG_OPTION]\r\n0=Registry Actions<1>0,1\r\n"
+    "[DISK_OPTION]\r\n0=File/Folder Actions<1>0,1\r\n"
+    "[DISK]\r\n0=C:\\Users\\bob\\AppData\\Roaming\\Example\\Logs\\*.log /S\r\n"
+    "1=%APPDTA%\\Example\\Cache /E /R\r\n2=%APPDATA%\\Example\\*.tmp\r\n"
+    "[REGISTRY]\r\n0=DELVAL=HKCU\\Software\\Example\\Recent,LastFile\r\n"
+    "1=DELKEY=HKEY_CURRENT_USER\\Software\r\n";
+
+std::unique_ptr<QWidget> ProblemsWindow(World& world) {
+  auto window = std::make_unique<CKestrelDlg>(world.services, world.dialogs);
+  const QString path = world.folder.filePath(QStringLiteral("example.cln"));
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(kProblemsPlugin);
+  file.close();
+  window->ReadFile(path);
+  window->UpdateProblems();
+  const auto& problems = window->Problems().Problems();
+  for (size_t i = 0; i < problems.size(); ++i)
+    if (problems[i].problem.replacement) {
+      window->Problems().Entries()->setCurrentRow(int(i));
+      break;
+    }
   return window;
 }
 
@@ -229,6 +259,7 @@ int main(int argc, char** argv) {
       {"actions_list", ActionsListControl},
       {"main_window_new", [](World& w) { return MainWindow(w, false); }},
       {"main_window_loaded", [](World& w) { return MainWindow(w, true); }},
+      {"main_window_problems", ProblemsWindow},
       {"groups", GroupsDialog},
   };
   int failures = 0;

@@ -1,0 +1,22 @@
+#pragma once
+// The checker on the document in the editor: the plug-in file a save would
+// write now, checked as a file, with each problem tied to its action.
+
+#include <vector>
+
+#include "document/grouped_list.h"
+#include "document/plugin_document.h"
+#include "lint/lint_problem.h"
+
+namespace kestrel {
+
+struct DocumentProblem {
+  LintProblem problem;
+  // The index in the document's actions of the action the problem is about; -1 for none.
+  int action_index = -1;
+};
+
+// Nothing for a document a save would refuse (no actions or no rows).
+std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list);
+
+}  // namespace kestrel

@@ -1,0 +1,209 @@
+// The action strings themselves: lengths, kinds, roots, paths and twins.
+
+#include <unordered_map>
+
+#include "document/action_text.h"
+#include "document/records.h"
+#include "lint/lint_checks.h"
+#include "lint/lint_paths.h"
+#include "platform/text.h"
+
+namespace kestrel {
+namespace {
+
+// The test run accepts action strings of 2 to 1,021 characters.
+constexpr size_t kRunMinAction = 2;
+constexpr size_t kRunMaxAction = kRunBufferChars - 3;
+
+struct Abbreviation {
+  std::u16string_view name;
+  std::u16string_view root;
+};
+constexpr Abbreviation kRootAbbreviations[] = {
+    {u"HKCR", u"HKEY_CLASSES_ROOT"}, {u"HKCU", u"HKEY_CURRENT_USER"}, {u"HKLM", u"HKEY_LOCAL_MACHINE"},
+    {u"HKU", u"HKEY_USERS"},
+};
+
+class ActionChecks {
+ public:
+  ActionChecks(const IniFile& ini, const LintKind& kind, LintProblems& out)
+      : kind_(kind), out_(out), has_path_setting_(ini.Value(u"Settings", u"PATH").has_value()) {}
+
+  void Check(const LintAction& action) {
+    action_ = &action;
+    const std::u16string& text = action.text;
+    if (Trim(text).empty()) return;
+    if (text.size() < kRunMinAction || text.size() > kRunMaxAction) {
+      Report(Severity::kError, "action-too-long",
+             u"an action of " + Grouped(long(text.size())) + (text.size() == 1 ? u" character" : u" characters") +
+                 u": the test run reads only actions of 2 to 1,021 characters and reports " + ReadError());
+    }
+    const ParsedAction parsed = ParseAction(text);
+    const bool registry_section = kind_.kind == kRegistryKind;
+    if (parsed.kind == ActionClass::kRegistry && !registry_section) {
+      Report(Severity::kWarning, "misfiled-action",
+             u"a registry action under [DISK]: the editor shows and saves it as a registry action, the test run "
+             u"takes it for a file/folder action");
+    } else if (parsed.kind == ActionClass::kFileFolder && registry_section) {
+      Report(Severity::kWarning, "misfiled-action",
+             u"a file/folder action under [REGISTRY]: the editor shows and saves it as a file/folder action, the "
+             u"test run cannot parse it and does nothing");
+    } else if (parsed.kind == ActionClass::kNone) {
+      Report(Severity::kError, "unparsable-action",
+             registry_section ? u"no registry action: none of DELVAL, DELKEY, DELLIST, DELKLIST and EMPTYKEY is "
+                                u"followed by \"=\" and a key; the test run does nothing with it"
+                              : u"no file/folder action: the path holds no \"\\\"; the test run does nothing with it");
+    } else if (parsed.kind == ActionClass::kRegistry) {
+      CheckRegistry(parsed.reg);
+    } else {
+      CheckFileFolder(parsed.disk);
+    }
+    CheckTwin(text);
+  }
+
+ private:
+  void Report(Severity severity, const char* check, std::u16string message,
+              std::optional<std::u16string> replacement = std::nullopt) {
+    LintProblem p = ActionProblem(kind_, *action_, severity, check, ActionName(kind_, action_->key) + u": " + message);
+    p.replacement = std::move(replacement);
+    out_.push_back(std::move(p));
+  }
+
+  std::u16string ReadError() const {
+    return u"\"Error: Unable to read " + std::u16string(kind_.noun) + u" action #" + action_->key + u"\"";
+  }
+
+  void CheckRegistry(const REGACTION& reg) {
+    if (RegSplitStoppedEarly(reg)) {
+      const bool comma = reg.has_value && reg.remainder.rfind(u',') == std::u16string::npos;
+      Report(Severity::kError, "unparsable-action",
+             comma ? reg.verb + u" needs \",\" and a value name after the key; the test run does nothing with it"
+                   : u"no \"\\\" between the root and the key; the test run does nothing with it");
+      return;
+    }
+    if (reg.root == 0) {
+      std::optional<std::u16string> replacement;
+      std::u16string hint;
+      for (const Abbreviation& a : kRootAbbreviations)
+        if (EqualsNoCase(Trim(reg.root_name), a.name)) {
+          REGACTION fixed = reg;
+          fixed.root_name = a.root;
+          replacement = ComposeRegAction(fixed);
+          hint = u"; write " + std::u16string(a.root);
+        }
+      Report(Severity::kError, "unknown-root",
+             Quoted(reg.root_name) + u" is not a root the test run knows (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
+                                     u"HKEY_LOCAL_MACHINE, HKEY_USERS)" + hint,
+             replacement);
+      return;
+    }
+    CheckUserKey(reg);
+    const bool key_verb = reg.verb == u"DELKEY" || reg.verb == u"EMPTYKEY";
+    std::u16string key_path = Trim(reg.key_path);
+    if (key_verb && key_path.empty()) {
+      Report(Severity::kWarning, "never-runs",
+             u"a key action on a whole root: the test run never evaluates it");
+    } else if (key_verb && ProtectedKey(key_path)) {
+      Report(Severity::kWarning, "dangerous",
+             u"deletes " + *ProtectedKey(key_path) + u" under " + reg.root_name);
+    } else if (reg.verb == u"DELKLIST" && KeyListTakesProtectedKey(key_path, reg.value_name)) {
+      Report(Severity::kWarning, "dangerous",
+             u"the subkeys starting with " + Quoted(reg.value_name) + u" under " + reg.root_name +
+                 (key_path.empty() ? u"" : u"\\" + key_path) + u" include a key no plug-in should delete");
+    }
+  }
+
+  // HKEY_USERS\S-1-5-21-...: one user's hive, by the number of that user.
+  void CheckUserKey(const REGACTION& reg) {
+    if (!EqualsNoCase(Trim(reg.root_name), u"HKEY_USERS")) return;
+    const std::u16string_view path = reg.key_path;
+    if (!StartsWithNoCase(path, u"S-1-5-21-")) return;
+    const size_t slash = path.find(u'\\');
+    const std::u16string_view sid = path.substr(0, slash);
+    const std::u16string_view below = slash == std::u16string_view::npos ? u"" : path.substr(slash + 1);
+    REGACTION fixed = reg;
+    fixed.root_name = u"HKEY_CURRENT_USER";
+    const bool classes = sid.size() > 8 && EqualsNoCase(sid.substr(sid.size() - 8), u"_Classes");
+    fixed.key_path = (classes ? u"Software\\Classes" + std::u16string(below.empty() ? u"" : u"\\") : u"") +
+                     std::u16string(below);
+    Report(Severity::kWarning, "user-specific-path",
+           u"a key of one user's hive (" + std::u16string(sid) + u"); use HKEY_CURRENT_USER", ComposeRegAction(fixed));
+  }
+
+  void CheckFileFolder(const DISKACTION& disk) {
+    const std::u16string& text = action_->text;
+    if (auto user = FindUserSpecificPath(text)) {
+      std::u16string fixed = text;
+      fixed.replace(user->begin, user->end - user->begin, user->replacement);
+      Report(Severity::kWarning, "user-specific-path",
+             u"an absolute path inside one user's profile (" + text.substr(user->begin, user->end - user->begin) +
+                 u"); use " + user->replacement,
+             fixed);
+    }
+    for (const std::u16string& name : VariableNames(disk.whole)) {
+      if (EqualsNoCase(name, u"PATH") && !has_path_setting_) {
+        Report(Severity::kWarning, "unknown-variable",
+               u"%PATH% without a PATH setting: the test run puts NULL in its place");
+      } else if (!IsKnownVariable(name)) {
+        Report(Severity::kWarning, "unknown-variable",
+               u"%" + name + u"% is neither a path variable of the test run nor a variable of Windows");
+      }
+    }
+    if (IsIniAction(disk)) {
+      if (disk.ini_file.empty() || disk.ini_section.empty())
+        Report(Severity::kWarning, "never-runs",
+               disk.ini_file.empty() ? u"an INI action without \"|\" between file and section: it never finds a file"
+                                     : u"an INI action without a section: it never finds anything to delete");
+      return;
+    }
+    if (disk.empty_path) {
+      std::u16string folder = TypicalFolder(disk.whole);
+      if (IsProtectedEmptyPath(folder)) {
+        Report(Severity::kWarning, "never-runs",
+               u"empties the Windows or system folder: the test run never evaluates it");
+        return;
+      }
+      while (!folder.empty() && (folder.back() == u'\\' || IsBlank(folder.back()))) folder.pop_back();
+      if (IsProtectedEmptyPath(folder)) {
+        Report(Severity::kWarning, "dangerous",
+               u"empties the Windows or system folder: the trailing \"\\\" slips past the guard that keeps the "
+               u"test run from evaluating that");
+      } else if (auto what = ProtectedFolder(folder)) {
+        Report(Severity::kWarning, "dangerous", u"empties " + *what);
+      }
+      return;
+    }
+    bool everything = false;
+    for (const std::u16string& pattern : SplitList(disk.pattern, u'|'))
+      everything = everything || pattern == u"*" || pattern == u"*.*";
+    if (everything && disk.subfolders) {
+      if (auto what = ProtectedFolder(TypicalFolder(disk.folder)))
+        Report(Severity::kWarning, "dangerous", u"deletes every file of " + *what + u" and of all its subfolders");
+    }
+  }
+
+  void CheckTwin(const std::u16string& text) {
+    const std::u16string saved = ToUpper(SavedActionText(text));
+    auto [it, first] = seen_.try_emplace(saved, action_);
+    if (first) return;
+    Report(Severity::kWarning, "duplicate-action",
+           u"the same action as key " + it->second->key + u" (line " + FormatDecimal(it->second->line) + u")");
+  }
+
+  const LintKind& kind_;
+  LintProblems& out_;
+  const bool has_path_setting_;
+  const LintAction* action_ = nullptr;
+  std::unordered_map<std::u16string, const LintAction*> seen_;
+};
+
+}  // namespace
+
+void CheckActions(const IniFile& ini, const PluginView& view, LintProblems& out) {
+  for (const LintKind& kind : view.kinds) {
+    ActionChecks checks(ini, kind, out);
+    for (const LintAction& action : kind.actions) checks.Check(action);
+  }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,132 @@
+// The header and the sections and keys given twice.
+
+#include "lint/lint_checks.h"
+#include "platform/text.h"
+
+namespace kestrel {
+
+std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+std::u16string Grouped(long long n) {
+  std::u16string digits = FormatDecimal(n < 0 ? -n : n);
+  for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), u",");
+  return n < 0 ? u"-" + digits : digits;
+}
+
+LintProblem MakeProblem(int line, Severity severity, const char* check, std::u16string message) {
+  LintProblem p;
+  p.line = line;
+  p.severity = severity;
+  p.check = check;
+  p.message = std::move(message);
+  return p;
+}
+
+namespace {
+
+// The editor reads these three into 512 characters and needs 1 to 510 of them.
+constexpr size_t kHeaderLimit = 511;
+// The test run reads the PATH setting into 260 characters.
+constexpr size_t kPathSettingLimit = 259;
+
+void CheckRequired(const IniFile& ini, std::u16string_view key, LintProblems& out) {
+  const std::optional<std::u16string> value = ini.Value(u"Settings", key);
+  const std::u16string refused = u": the editor refuses the file (\"Error reading file\")";
+  if (!value) {
+    out.push_back(MakeProblem(ini.SectionLine(u"Settings"), Severity::kError, "header",
+                              u"no " + std::u16string(key) + refused));
+  } else if (value->empty()) {
+    out.push_back(MakeProblem(ini.KeyLine(u"Settings", key), Severity::kError, "header",
+                              std::u16string(key) + u" is empty" + refused));
+  } else if (value->size() >= kHeaderLimit) {
+    out.push_back(MakeProblem(ini.KeyLine(u"Settings", key), Severity::kError, "header",
+                              std::u16string(key) + u" of " + Grouped(long(value->size())) +
+                                  u" characters: the editor reads at most 510" + refused));
+  }
+}
+
+}  // namespace
+
+void CheckHeader(const IniFile& ini, LintProblems& out) {
+  if (!ini.HasSection(u"Settings")) {
+    out.push_back(MakeProblem(0, Severity::kError, "header",
+                              u"no [Settings] section: the editor refuses the file (\"Error reading file\")"));
+    return;
+  }
+  for (std::u16string_view key : {u"Description", u"Version", u"Provider"}) CheckRequired(ini, key, out);
+
+  const int encrypted = ini.ReadInt(u"Settings", u"Encrypted", 0);
+  if (encrypted != 0) {
+    out.push_back(MakeProblem(
+        ini.KeyLine(u"Settings", u"Encrypted"), Severity::kError, "header",
+        u"Encrypted reads as " + FormatDecimal(encrypted) +
+            u": the editor refuses the file (\"Cannot edit encrypted plug-ins\")" +
+            (encrypted == 1 ? u" and the test run evaluates nothing" : u", while the test run still runs it")));
+  }
+
+  if (const std::optional<std::u16string> path = ini.Value(u"Settings", u"PATH");
+      path && path->size() > kPathSettingLimit) {
+    out.push_back(MakeProblem(ini.KeyLine(u"Settings", u"PATH"), Severity::kError, "header",
+                              u"PATH of " + Grouped(long(path->size())) +
+                                  u" characters: the test run reads only the first 259"));
+  }
+
+  // Values that come back other than they stand in the file.
+  for (const IniFile::OutlineLine& line : ini.Outline()) {
+    if (line.is_section || !line.read || !EqualsNoCase(line.section, u"Settings")) continue;
+    const std::u16string read = ini.Value(u"Settings", line.key).value_or(std::u16string());
+    // The writer puts quotes around a value that holds quotes or has blanks
+    // at its ends, and they come off as it meant; other quotes are lost.
+    const bool quotes_meant = (read.size() >= 2 && (read.front() == u'"' || read.front() == u'\'') &&
+                               read.back() == read.front()) ||
+                              (!read.empty() && (IsBlank(read.front()) || IsBlank(read.back())));
+    if (read != line.value && !quotes_meant) {
+      out.push_back(MakeProblem(line.line, Severity::kError, "header",
+                                line.key + u" is read without its quotes, as " + Quoted(read)));
+    } else if ((EqualsNoCase(line.key, u"Encrypted") || EqualsNoCase(line.key, u"HIDEOPTION")) &&
+               !line.value.empty() && !IsPlainNumber(line.value)) {
+      out.push_back(MakeProblem(line.line, Severity::kError, "header",
+                                line.key + u"=" + line.value + u" is read as the number " +
+                                    FormatDecimal(ini.ReadInt(u"Settings", line.key, 0))));
+    }
+  }
+}
+
+void CheckDuplicates(const IniFile& ini, LintProblems& out) {
+  const std::vector<IniFile::OutlineLine> outline = ini.Outline();
+  // A later copy of a section is one problem, told when its key count is known.
+  std::optional<LintProblem> copy;
+  int copy_keys = 0;
+  auto end_copy = [&] {
+    if (!copy) return;
+    copy->message += copy_keys == 0 ? u"it holds no key"
+                                    : Grouped(copy_keys) + (copy_keys == 1 ? u" key is" : u" keys are") +
+                                          u" never read";
+    out.push_back(std::move(*copy));
+    copy.reset();
+  };
+  for (const IniFile::OutlineLine& line : outline) {
+    if (line.is_section) {
+      end_copy();
+      if (!line.read) {
+        copy = MakeProblem(line.line, Severity::kWarning, "duplicate-section",
+                           u"[" + line.section + u"] again (first on line " +
+                               FormatDecimal(ini.SectionLine(line.section)) + u"): ");
+        copy_keys = 0;
+      }
+      continue;
+    }
+    if (copy) {
+      ++copy_keys;
+      continue;
+    }
+    if (line.read) continue;
+    out.push_back(MakeProblem(line.line, Severity::kWarning, "duplicate-key",
+                              u"key " + line.key + u" of [" + line.section + u"] again (first on line " +
+                                  FormatDecimal(ini.KeyLine(line.section, line.key)) +
+                                  u"): this copy is never read, and saving drops it"));
+  }
+  end_copy();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,71 @@
+#pragma once
+// A plug-in file as both of its readers see it: the actions the editor reads
+// (keys 0, 1, ... up to the first gap) beside every numbered key the test run
+// can reach, and the group lines with their members split the way the test
+// run splits them and the way the editor does.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ini_file.h"
+
+namespace kestrel {
+
+// The test run reads group lines and action strings into this many characters.
+constexpr size_t kRunBufferChars = 1024;
+
+struct LintAction {
+  std::u16string key;  // the key name, a plain decimal number
+  int number = 0;
+  int line = 0;
+  std::u16string text;        // the value as both readers get it
+  bool editor_reads = false;  // before the first missing or empty key
+};
+
+enum class GroupStop { kMissing, kNull, kBroken };
+
+struct LintGroup {
+  int key = 0;
+  int line = 0;
+  std::u16string text;  // the whole line
+  std::u16string name;
+  bool enabled = true;
+  // The member list after the first ">", as the test run cuts it at each ","
+  // (trimmed; empty members kept; a trailing "," ends the list).
+  std::vector<std::u16string> run_members;
+  // What the editor takes from it: split at ",", trimmed, empty items dropped.
+  std::vector<std::u16string> editor_items;
+};
+
+struct LintKind {
+  int kind = 0;
+  std::u16string_view action_section;  // "REGISTRY" or "DISK"
+  std::u16string_view group_section;   // "REG_OPTION" or "DISK_OPTION"
+  std::u16string_view noun;            // "registry" or "disk", as the run's error lines say
+  std::vector<LintAction> actions;     // every key with a plain decimal name, in number order
+  int editor_gap = 0;                  // the first key the editor does not find (missing or empty)
+  bool gap_is_empty_key = false;
+  std::vector<LintGroup> groups;       // the group lines both readers take
+  int group_stop = 0;                  // the key where reading the group lines stopped
+  GroupStop stop_reason = GroupStop::kMissing;
+
+  std::unordered_map<std::u16string, size_t> action_by_key;
+
+  const LintAction* FindAction(const std::u16string& key) const;
+  // The name of the group an action without group goes to in the editor.
+  std::u16string DefaultGroupName() const;
+};
+
+struct PluginView {
+  LintKind kinds[2];  // by kind: registry, file/folder
+};
+
+PluginView BuildPluginView(const IniFile& ini);
+
+// True for "0", "7", "12": what "%d" writes for a key, so both readers agree on it.
+bool IsPlainNumber(std::u16string_view text);
+// The members as the test run cuts a member list.
+std::vector<std::u16string> RunMembers(std::u16string_view list);
+
+}  // namespace kestrel

@@ -1,0 +1,142 @@
+// The Problems list of the main window, offscreen: hidden while the plug-in
+// has no problem, updated after every change, entries with their severity
+// icons, a double-click selects the action's row, a suggested text replaces
+// the action, and Save still saves a plug-in with warnings.
+
+#include <QApplication>
+#include <QListWidget>
+#include <QStyle>
+#include <QSplitter>
+
+#include "editor/problems_list.h"
+#include "support/example_plugin.h"
+#include "support/window_fixture.h"
+
+namespace kestrel {
+
+using testing::Child;
+using testing::WindowFixture;
+
+namespace {
+
+REGACTION Reg(const char16_t* text) {
+  REGACTION r;
+  ParseRegAction(text, r);
+  return r;
+}
+
+QStringList Entries(WindowFixture& f) {
+  QStringList out;
+  for (int i = 0; i < f.window->Problems().Entries()->count(); ++i)
+    out << f.window->Problems().Entries()->item(i)->text();
+  return out;
+}
+
+// Waits for the update that follows a change.
+QStringList SettledEntries(WindowFixture& f) {
+  QCoreApplication::processEvents();
+  return Entries(f);
+}
+
+bool SameIcon(const QIcon& icon, QStyle::StandardPixmap standard) {
+  const QIcon expected = QApplication::style()->standardIcon(standard);
+  return !icon.isNull() && icon.pixmap(16).toImage() == expected.pixmap(16).toImage();
+}
+
+int EntryOf(WindowFixture& f, const char* check) {
+  const auto& problems = f.window->Problems().Problems();
+  for (size_t i = 0; i < problems.size(); ++i)
+    if (problems[i].problem.check == check) return int(i);
+  return -1;
+}
+
+}  // namespace
+
+class TestProblemsList : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void hiddenWhileThereIsNothingToSay() {
+    WindowFixture f;
+    QCOMPARE(SettledEntries(f), QStringList());
+    QVERIFY(!f.window->Problems().isVisible());
+    // Below the actions list, in a pane of its own.
+    auto* panes = Child<QSplitter>(f.window.get(), "actionsAndProblems");
+    QCOMPARE(panes->indexOf(&f.window->Problems()), 1);
+
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    QCOMPARE(SettledEntries(f), QStringList());
+    QVERIFY(!f.window->Problems().isVisible());
+  }
+
+  void followsEveryChange() {
+    WindowFixture f;
+    f.dialogs.registry_answers.push_back(RegistryActionChoice{Reg(u"DELKEY=HKCU\\Software\\Example"), 0});
+    f.Button("addRegistryButton")->click();
+    QCOMPARE(SettledEntries(f),
+             QStringList({"Description is empty: the editor refuses the file (\"Error reading file\") [header]",
+                          "action 0 of [REGISTRY]: \"HKCU\" is not a root the test run knows (HKEY_CLASSES_ROOT, "
+                          "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS); write HKEY_CURRENT_USER "
+                          "[unknown-root]"}));
+    QVERIFY(f.window->Problems().isVisible());
+    const QListWidget* entries = f.window->Problems().Entries();
+    QVERIFY(SameIcon(entries->item(0)->icon(), QStyle::SP_MessageBoxCritical));
+
+    QTest::keyClicks(f.Edit("descriptionEdit"), "Removes the example's traces");
+    QCOMPARE(SettledEntries(f).size(), 1);
+
+    // Unticking the row: the group no longer names it, so the run would skip it.
+    f.List().SetRowChecked(0, false);
+    QVERIFY(SettledEntries(f).join('\n').contains("[ungrouped-action]"));
+    const int ungrouped = EntryOf(f, "ungrouped-action");
+    QVERIFY(SameIcon(entries->item(ungrouped)->icon(), QStyle::SP_MessageBoxWarning));
+    f.List().SetRowChecked(0, true);
+    QCOMPARE(SettledEntries(f).size(), 1);
+  }
+
+  void doubleClickSelectsTheActionAndTheSuggestionReplacesIt() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write(
+        "p.cln",
+        "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=R<1>0,1\r\n[REGISTRY]\r\n"
+        "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n1=DELKEY=HKLM\\Software\\Example\r\n"));
+    QCOMPARE(SettledEntries(f).size(), 1);
+    QListWidget* entries = f.window->Problems().Entries();
+    auto* use = Child<QPushButton>(&f.window->Problems(), "useReplacementButton");
+    QVERIFY(!use->isVisible());
+
+    f.List().SelectRow(-1);
+    const QRect place = entries->visualItemRect(entries->item(0));
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, place.center());
+    QCOMPARE(f.List().SelectedRow(), f.List().FindItemData(1));
+    QVERIFY(use->isVisible());
+    QCOMPARE(use->text(), QString("Use DELKEY=HKEY_LOCAL_MACHINE\\Software\\Example"));
+
+    f.window->Document().modified = false;
+    use->click();
+    QCOMPARE(f.window->Document().actions[1].text, std::u16string(u"DELKEY=HKEY_LOCAL_MACHINE\\Software\\Example"));
+    QVERIFY(f.window->Document().modified);
+    QCOMPARE(SettledEntries(f), QStringList());
+    QVERIFY(!f.window->Problems().isVisible());
+  }
+
+  void saveDoesNotRefuseWarnings() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write(
+        "p.cln",
+        "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[DISK_OPTION]\r\n0=F<1>0\r\n[DISK]\r\n"
+        "0=C:\\Users\\bob\\AppData\\Roaming\\Example\\*.log\r\n"));
+    QCOMPARE(SettledEntries(f).size(), 1);
+    QCOMPARE(f.window->Problems().Problems()[0].problem.check, std::string("user-specific-path"));
+    f.choosers.answers.push_back(f.Path("saved.cln"));
+    f.Button("saveButton")->click();
+    QVERIFY(f.Read("saved.cln").find("C:\\Users\\bob") != std::string::npos);
+    QVERIFY(f.messages.warnings.empty());
+  }
+};
+
+}  // namespace kestrel
+
+QTEST_MAIN(kestrel::TestProblemsList)
+#include "test_problems_list.moc"
