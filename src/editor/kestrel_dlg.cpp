@@ -617,9 +617,11 @@ void CKestrelDlg::Test() {
       [this] { return document_.modified; }, [this] { Save(); },
       [this] {
         TakeFields();
-        if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) ==
+        if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) !=
             WriteResult::kWritten)
-          undo_stack_.setClean();
+          return false;
+        undo_stack_.setClean();
+        return true;
       },
       std::move(world), services_.test_runs});
 }

@@ -20,11 +20,10 @@ bool RunTestCommand(const TestCommandHost& host) {
     host.save();
     if (!PluginFileExists(host.current_path())) return false;
   }
-  if (host.is_modified() && host.messages.AskYesNo(kModifiedBeforeTestQuestion)) {
-    // Whether the write succeeds is not looked at: the file on disk is tested
-    // either way, and the writer has said what went wrong.
-    host.write();
-  }
+  // A write that fails ends the command: testing the older file on disk would
+  // show results for what the author asked to replace. The writer has said
+  // what went wrong.
+  if (host.is_modified() && host.messages.AskYesNo(kModifiedBeforeTestQuestion) && !host.write()) return false;
 
   const std::filesystem::path plugin_path = host.current_path();
   TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);

@@ -32,7 +32,7 @@ struct TestCommandHost {
   std::function<std::filesystem::path()> current_path;  // the document's current path (the system's bytes)
   std::function<bool()> is_modified;
   std::function<void()> save;                    // the Save command, with its file dialog
-  std::function<void()> write;                   // the writer to the current path, no dialog
+  std::function<bool()> write;                   // the writer to the current path, no dialog; true when written
   TestWorldChoice world;                         // the Wine prefix and registry exports to test in
   TestRunFactory make_job;                       // the run; empty: MakeTestRunJob
 };

@@ -44,6 +44,7 @@ struct FakeWindow {
   std::string written_text;  // what the writer writes to the current path
   int saves = 0;
   int writes = 0;
+  bool write_fails = false;  // the writer refuses or cannot write
 
   TestCommandHost Host(std::optional<std::filesystem::path> prefix) {
     return TestCommandHost{
@@ -56,8 +57,10 @@ struct FakeWindow {
         },
         [this] {
           ++writes;
+          if (write_fails) return false;
           dir.Write("saved plug-in.cln", written_text);
           modified = false;
+          return true;
         },
         TestWorldChoice{std::move(prefix), {}}, {}};
   }
@@ -148,6 +151,21 @@ class TestTestCommand : public QObject {
     QCOMPARE(driver.dialogs, 1);
     QVERIFY(driver.text.contains(QStringLiteral("\tDeleted Key: Hkey_Current_User\\Software\\") + tested_key));
     QCOMPARE(driver.text.count(QStringLiteral("\tDeleted Key: ")), 1);
+  }
+
+  // Yes, but the write fails: the older file on disk is not tested.
+  void FailedWriteTestsNothing() {
+    FakeWindow window;
+    window.current_path =
+        FromUtf8(window.dir.Write("saved plug-in.cln", Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\Old")).string());
+    window.modified = true;
+    window.write_fails = true;
+    window.messages.answers = {true};
+    testing::TestDialogDriver driver;
+    QVERIFY(!RunTestCommand(window.Host(std::nullopt)));
+    QCOMPARE(window.writes, 1);
+    QCOMPARE(driver.dialogs, 0);
+    QCOMPARE(window.results.GetSize(), size_t{0});
   }
 
   void SavedDocumentIsTestedWithoutAQuestion() {
