@@ -125,7 +125,7 @@ class TestWindowSettings : public QObject {
     f.services.test_runs = [&](const std::filesystem::path&, const TestWorldChoice& world) -> TestRunJob {
       tested_prefix = world.prefix.value_or("");
       tested_exports = world.registry_exports;
-      return [](CTestResults& results, TestLogSink* sink, RunStop) {
+      return [](CTestResults& results, TestLogSink* sink, RunStop, TestRunNotes&) {
         results.Reset(sink);
         results.NotifyComplete();
       };
