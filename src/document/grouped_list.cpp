@@ -169,6 +169,8 @@ void CGroupedList::RestoreGroups(const GroupsState& state) {
   Notify([](GroupedListObserver& o) { o.AboutToReset(); });
   groups_ = state.groups;
   records_ = state.records;
+  group_positions_.clear();
+  ReindexGroupsFrom(0);
   Notify([](GroupedListObserver& o) { o.Reset(); });
 }
 

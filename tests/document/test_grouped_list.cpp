@@ -38,6 +38,26 @@ TEST(GroupedList, GroupsAppendInOrderAndStartChecked) {
   EXPECT_EQ(list.GroupTitle(7), u"");
 }
 
+// Undo of a Groups dialog session puts a snapshot back: every group must be
+// found by its id again, at its old place, also one removed meanwhile.
+TEST(GroupedList, RestoredGroupsAreFoundByIdAtTheirPlaces) {
+  CGroupedList list;
+  AddDefaultGroups(list);
+  list.AddGroup(2, list.GroupCount(), u"Two");
+  list.AddGroup(3, list.GroupCount(), u"Three");
+  const GroupsState before = list.Groups();
+  list.RemoveGroup(2);
+  list.AddGroup(4, 0, u"Four");
+  list.RestoreGroups(before);
+  ASSERT_EQ(list.GroupCount(), 4);
+  for (int position = 0; position < 4; ++position) {
+    EXPECT_EQ(list.GroupIdAt(position), position);
+    EXPECT_EQ(list.GroupPosition(position), position);
+  }
+  EXPECT_FALSE(list.HasGroup(4));
+  EXPECT_EQ(list.GroupTitle(2), u"Two");
+}
+
 TEST(GroupedList, LongTitlesAreCutTo259Characters) {
   CGroupedList list;
   list.AddGroup(2, 0, std::u16string(300, u'x'));
