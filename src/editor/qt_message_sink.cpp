@@ -1,5 +1,6 @@
 #include "editor/qt_message_sink.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -12,6 +13,10 @@ int Run(QWidget* owner, std::u16string_view text, QMessageBox::StandardButtons b
                   QString::fromUtf16(text.data(), qsizetype(text.size())), buttons, owner);
   box.setDefaultButton(default_button);
   if (escape_button != QMessageBox::NoButton) box.setEscapeButton(escape_button);
+  // Each answer by its first letter (Save, Discard, Cancel; Yes, No; OK),
+  // where the style has not given the buttons mnemonics of its own.
+  for (QAbstractButton* button : box.buttons())
+    if (!button->text().contains(u'&')) button->setText(u'&' + button->text());
   // A message during a long step shows the usual cursor over its box.
   const bool busy = QGuiApplication::overrideCursor() != nullptr;
   if (busy) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
