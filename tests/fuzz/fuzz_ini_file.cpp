@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FileBytes(const uint8_t* data, size_t size) {
+std::string EncodedInput(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   std::string_view rest = fuzz::Bytes(data + 1, size - 1);
   switch (data[0] % 4) {
@@ -80,7 +80,7 @@ Values ReadAll(const IniFile& ini) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ScratchFolder folder;
   const fs::path path = folder.path() / "profile.ini";
-  fuzz::WriteFile(path, FileBytes(data, size));
+  fuzz::WriteFile(path, EncodedInput(data, size));
   IniFile ini(path);
   Values before = ReadAll(ini);
 
