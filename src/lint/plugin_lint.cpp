@@ -6,24 +6,10 @@
 #include "document/plugin_reader.h"
 #include "lint/lint_checks.h"
 #include "lint/plugin_view.h"
+#include "platform/message_sink.h"
 #include "platform/text.h"
 
 namespace kestrel {
-namespace {
-
-// Keeps the reader's last message: the one it refused the file with.
-class LastMessage final : public MessageSink {
- public:
-  void Warning(std::u16string_view text) override { last = text; }
-  bool AskYesNo(std::u16string_view text) override {
-    last = text;
-    return false;
-  }
-  std::u16string last;
-};
-
-}  // namespace
-
 LintProblems LintProfile(const IniFile& ini) {
   LintProblems problems;
   CheckHeader(ini, problems);
@@ -52,7 +38,7 @@ FileLint LintFile(const std::filesystem::path& path) {
   // The editor's own reader says whether it takes the file.
   PluginDocument document;
   CGroupedList list;
-  LastMessage messages;
+  LastMessageSink messages;
   ActionsList actions(document, list, messages);
   const bool accepted = ReadPlugin(actions, FromUtf8(path.string()), std::nullopt);
 

@@ -3,6 +3,7 @@
 // question answered Yes or No. The editor shows them as message boxes, the
 // command line writes them out, tests record them.
 
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -19,6 +20,18 @@ class MessageSink {
   // Save, Discard or Cancel. A sink that cannot ask answers Cancel, so that
   // nothing is thrown away behind the author's back.
   virtual SaveChoice AskSaveDiscardCancel(std::u16string_view /*text*/) { return SaveChoice::kCancel; }
+};
+
+// For readers and writers run without an author: says No to every question
+// and keeps the last text, which is the reason a file was refused.
+class LastMessageSink final : public MessageSink {
+ public:
+  void Warning(std::u16string_view text) override { last = text; }
+  bool AskYesNo(std::u16string_view text) override {
+    last = text;
+    return false;
+  }
+  std::u16string last;
 };
 
 }  // namespace kestrel

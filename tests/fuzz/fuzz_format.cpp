@@ -29,20 +29,9 @@ using namespace kestrel;
 
 namespace {
 
-// Says No to every question and keeps the last warning.
-class SilentMessages final : public MessageSink {
- public:
-  void Warning(std::u16string_view text) override { last = text; }
-  bool AskYesNo(std::u16string_view text) override {
-    last = text;
-    return false;
-  }
-  std::u16string last;
-};
-
 enum class Step { kRefused, kNothingToWrite, kWritten };
 
-Step Format(const std::filesystem::path& in, const std::filesystem::path& out, SilentMessages& messages) {
+Step Format(const std::filesystem::path& in, const std::filesystem::path& out, LastMessageSink& messages) {
   PluginDocument document;
   CGroupedList list;
   ActionsList actions(document, list, messages);
@@ -76,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto first = folder.path() / "first.cln";
   const auto second = folder.path() / "second.cln";
   fuzz::WriteFile(input, fuzz::Bytes(data, size));
-  SilentMessages messages;
+  LastMessageSink messages;
   const FileLint lint = LintFile(input);
   const Step step = Format(input, first, messages);
   if (step != Step::kRefused)
