@@ -15,16 +15,22 @@ constexpr std::u16string_view kLineBreaks(u"\r\n\0", 3);
 // one is a root of the registry that plug-in files have no name for.
 struct RootName {
   const char16_t* name;
-  uint32_t root;  // 0: none a plug-in can name
+  RegRoot root;  // RegRoot{}: none a plug-in can name
 };
 constexpr RootName kRootNames[] = {
-    {u"HKEY_CLASSES_ROOT", 0x80000000u}, {u"HKCR", 0x80000000u},       {u"HKEY_CURRENT_USER", 0x80000001u},
-    {u"HKCU", 0x80000001u},              {u"HKEY_LOCAL_MACHINE", 0x80000002u}, {u"HKLM", 0x80000002u},
-    {u"HKEY_USERS", 0x80000003u},        {u"HKU", 0x80000003u},        {u"HKEY_CURRENT_CONFIG", 0},
-    {u"HKCC", 0},
+    {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
+    {u"HKCR", RegRoot::kClassesRoot},
+    {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
+    {u"HKCU", RegRoot::kCurrentUser},
+    {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
+    {u"HKLM", RegRoot::kLocalMachine},
+    {u"HKEY_USERS", RegRoot::kUsers},
+    {u"HKU", RegRoot::kUsers},
+    {u"HKEY_CURRENT_CONFIG", RegRoot{}},
+    {u"HKCC", RegRoot{}},
 };
 
-const RegistryRoot* RootOfValue(uint32_t value) {
+const RegistryRoot* RootOfValue(RegRoot value) {
   for (const RegistryRoot& root : RegistryRoots())
     if (root.value == value) return &root;
   return nullptr;
@@ -94,7 +100,7 @@ std::optional<RootPrefix> FindRootPrefix(std::u16string_view key_path) {
   const std::u16string_view written = key_path.substr(start, slash - start);
   const RootName* name = FindRootName(written);
   if (!name) return std::nullopt;
-  return RootPrefix{name->root ? RootOfValue(name->root) : nullptr, std::u16string(written), slash + 1};
+  return RootPrefix{name->root != RegRoot{} ? RootOfValue(name->root) : nullptr, std::u16string(written), slash + 1};
 }
 
 std::optional<InputRefusal> CheckRegAction(const REGACTION& action) {

@@ -6,10 +6,10 @@ namespace kestrel {
 
 const std::array<RegistryRoot, 4>& RegistryRoots() {
   static const std::array<RegistryRoot, 4> roots = {{
-      {u"HKEY_CLASSES_ROOT", 0x80000000u, u"Hkey_Classes_Root"},
-      {u"HKEY_CURRENT_USER", 0x80000001u, u"Hkey_Current_User"},
-      {u"HKEY_LOCAL_MACHINE", 0x80000002u, u"Hkey_Local_Machine"},
-      {u"HKEY_USERS", 0x80000003u, u"Hkey_Users"},
+      {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot, u"Hkey_Classes_Root"},
+      {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser, u"Hkey_Current_User"},
+      {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine, u"Hkey_Local_Machine"},
+      {u"HKEY_USERS", RegRoot::kUsers, u"Hkey_Users"},
   }};
   return roots;
 }
@@ -20,7 +20,7 @@ const RegistryRoot* FindRegistryRoot(std::u16string_view name) {
   return nullptr;
 }
 
-std::u16string RootLogName(uint32_t root) {
+std::u16string RootLogName(RegRoot root) {
   for (const auto& r : RegistryRoots())
     if (r.value == root) return r.log_name;
   return {};

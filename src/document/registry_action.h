@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry.h"
+
 namespace kestrel {
 
 struct REGACTION {
-  uint32_t root = 0;
+  RegRoot root{};
   std::u16string root_name;
   std::u16string key_path;
   std::u16string remainder;
@@ -20,7 +22,7 @@ struct REGACTION {
 
 struct RegistryRoot {
   const char16_t* name;      // as written in action strings
-  uint32_t value;
+  RegRoot value;
   const char16_t* log_name;  // as written in the test log
 };
 
@@ -29,7 +31,7 @@ const std::array<RegistryRoot, 4>& RegistryRoots();
 // The root whose name matches without regard to case, or null.
 const RegistryRoot* FindRegistryRoot(std::u16string_view name);
 // The test log name of a root value; empty for anything else.
-std::u16string RootLogName(uint32_t root);
+std::u16string RootLogName(RegRoot root);
 
 // The five verbs in the order they are tried.
 const std::array<const char16_t*, 5>& RegistryVerbs();

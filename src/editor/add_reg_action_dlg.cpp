@@ -28,13 +28,16 @@ namespace {
 // The root choice's entries, in the order the dialog offers them.
 struct RootEntry {
   const char* name;
-  uint32_t root;
+  RegRoot root;
 };
+// The root as the choice's item data.
+QVariant RootData(RegRoot root) { return QVariant::fromValue(static_cast<uint32_t>(root)); }
+
 constexpr RootEntry kRootEntries[] = {
-    {"HKEY_CURRENT_USER", 0x80000001u},
-    {"HKEY_LOCAL_MACHINE", 0x80000002u},
-    {"HKEY_CLASSES_ROOT", 0x80000000u},
-    {"HKEY_USERS", 0x80000003u},
+    {"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
+    {"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
+    {"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
+    {"HKEY_USERS", RegRoot::kUsers},
 };
 
 QLabel* RightLabel(const QString& text, QWidget* parent, QWidget* buddy) {
@@ -179,9 +182,10 @@ void CAddRegActionDlg::Opening() {
   SetHint(subkeys_prefix_edit_, QStringLiteral(" Enter subkey prefix"));
 
   root_choice_->clear();
-  for (const RootEntry& entry : kRootEntries) root_choice_->addItem(QString::fromLatin1(entry.name), entry.root);
+  for (const RootEntry& entry : kRootEntries)
+    root_choice_->addItem(QString::fromLatin1(entry.name), RootData(entry.root));
   root_choice_->setCurrentIndex(0);
-  const int root = root_choice_->findData(action_.root);
+  const int root = root_choice_->findData(RootData(action_.root));
   if (root >= 0) root_choice_->setCurrentIndex(root);
 
   keep_empty_key_->setChecked(false);
@@ -233,7 +237,7 @@ void CAddRegActionDlg::KeyChanged() {
   const QString text = key_edit_->text();
   const std::optional<RootPrefix> prefix = FindRootPrefix(FromQString(text));
   if (!prefix || !prefix->root) return;
-  const int entry = root_choice_->findData(prefix->root->value);
+  const int entry = root_choice_->findData(RootData(prefix->root->value));
   if (entry < 0) return;
   root_choice_->setCurrentIndex(entry);
   // A text change of its own: the rest is looked at again.

@@ -81,7 +81,7 @@ class ActionChecks {
                    : u"no \"\\\" between the root and the key; the test run does nothing with it");
       return;
     }
-    if (reg.root == 0) {
+    if (reg.root == RegRoot{}) {
       std::optional<std::u16string> replacement;
       std::u16string hint;
       for (const Abbreviation& a : kRootAbbreviations)

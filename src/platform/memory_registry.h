@@ -16,36 +16,33 @@ class MemoryRegistry : public TreeRegistry {
   MemoryRegistry();
 
   // Creates the key and any missing parents (they are deletable).
-  MemoryRegistry& AddKey(uint32_t root, std::u16string_view path);
+  MemoryRegistry& AddKey(RegRoot root, std::u16string_view path);
 
   // Each setter creates the key when needed; an empty name is the default
   // value, and setting an existing name replaces its data in place.
-  MemoryRegistry& SetString(uint32_t root, std::u16string_view path, std::u16string_view name,
-                            std::u16string_view text);
-  MemoryRegistry& SetExpandString(uint32_t root, std::u16string_view path,
-                                  std::u16string_view name, std::u16string_view text);
-  MemoryRegistry& SetDword(uint32_t root, std::u16string_view path, std::u16string_view name,
-                           uint32_t number);
-  MemoryRegistry& SetBinary(uint32_t root, std::u16string_view path, std::u16string_view name,
+  MemoryRegistry& SetString(RegRoot root, std::u16string_view path, std::u16string_view name, std::u16string_view text);
+  MemoryRegistry& SetExpandString(RegRoot root, std::u16string_view path, std::u16string_view name,
+                                  std::u16string_view text);
+  MemoryRegistry& SetDword(RegRoot root, std::u16string_view path, std::u16string_view name, uint32_t number);
+  MemoryRegistry& SetBinary(RegRoot root, std::u16string_view path, std::u16string_view name,
                             std::vector<uint8_t> bytes);
-  MemoryRegistry& SetMultiString(uint32_t root, std::u16string_view path,
-                                 std::u16string_view name,
+  MemoryRegistry& SetMultiString(RegRoot root, std::u16string_view path, std::u16string_view name,
                                  const std::vector<std::u16string>& strings);
   // Any type with raw data.
-  MemoryRegistry& SetValue(uint32_t root, std::u16string_view path, std::u16string_view name,
-                           uint32_t type, std::vector<uint8_t> data);
+  MemoryRegistry& SetValue(RegRoot root, std::u16string_view path, std::u16string_view name, RegType type,
+                           std::vector<uint8_t> data);
 
   // Marks the key (created when missing) as one the user may not delete:
   // opening it with writing rights then answers ERROR_ACCESS_DENIED. Its
   // subkeys keep their own setting.
-  MemoryRegistry& SetNotDeletable(uint32_t root, std::u16string_view path);
+  MemoryRegistry& SetNotDeletable(RegRoot root, std::u16string_view path);
 
   // Makes the key a link to `target`, a "\Registry\Machine\..." or
   // "\Registry\User\..." path (HKEY_LOCAL_MACHINE or HKEY_USERS).
-  MemoryRegistry& AddLink(uint32_t root, std::u16string_view path, std::u16string_view target);
+  MemoryRegistry& AddLink(RegRoot root, std::u16string_view path, std::u16string_view target);
 
  private:
-  RegNode& Key(uint32_t root, std::u16string_view path);
+  RegNode& Key(RegRoot root, std::u16string_view path);
 
   std::shared_ptr<RegNode> roots_[4];
 };

@@ -32,16 +32,16 @@ std::unique_ptr<Registry> LoadPrefixRegistry(const std::filesystem::path& prefix
   std::vector<RegMount> mounts;
   if (!prefix.empty()) {
     if (auto system = LoadHive(prefix / "system.reg", errors)) {
-      mounts.push_back({HKEY_LOCAL_MACHINE, u"", system, system.get()});
+      mounts.push_back({RegRoot::kLocalMachine, u"", system, system.get()});
       if (const RegNode* classes = system->Descend(u"Software\\Classes", false))
-        mounts.push_back({HKEY_CLASSES_ROOT, u"", system, classes});
+        mounts.push_back({RegRoot::kClassesRoot, u"", system, classes});
     }
     if (auto user = LoadHive(prefix / "user.reg", errors)) {
-      mounts.push_back({HKEY_CURRENT_USER, u"", user, user.get()});
-      mounts.push_back({HKEY_USERS, kWineUserSid, user, user.get()});
+      mounts.push_back({RegRoot::kCurrentUser, u"", user, user.get()});
+      mounts.push_back({RegRoot::kUsers, kWineUserSid, user, user.get()});
     }
     if (auto userdef = LoadHive(prefix / "userdef.reg", errors))
-      mounts.push_back({HKEY_USERS, u".DEFAULT", userdef, userdef.get()});
+      mounts.push_back({RegRoot::kUsers, u".DEFAULT", userdef, userdef.get()});
   }
   return std::make_unique<TreeRegistry>(mounts);
 }

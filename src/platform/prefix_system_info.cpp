@@ -16,31 +16,32 @@ constexpr std::u16string_view kShellFolders =
     u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // A string or expandable string value; false for anything else.
-bool ReadText(const Registry& registry, uint32_t root, std::u16string_view path,
-              std::u16string_view name, std::u16string& text, uint32_t& type) {
+bool ReadText(const Registry& registry, RegRoot root, std::u16string_view path, std::u16string_view name,
+              std::u16string& text, RegType& type) {
   RegKey key;
-  if (registry.OpenKey(root, path, KEY_READ, key) != ERROR_SUCCESS) return false;
+  if (registry.OpenKey(root, path, reg_access::kRead, key) != RegError::kSuccess) return false;
   RegValue value;
-  if (registry.QueryValue(key, name, &value) != ERROR_SUCCESS) return false;
-  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return false;
+  if (registry.QueryValue(key, name, &value) != RegError::kSuccess) return false;
+  if (value.type != RegType::kSz && value.type != RegType::kExpandSz) return false;
   text = RegValueText(value.data);
   type = value.type;
   return true;
 }
 
 struct FolderSource {
-  int csidl;
-  uint32_t root;
+  SpecialFolder csidl;
+  RegRoot root;
   std::u16string_view value;
   std::u16string_view below_profile;  // empty: below ProgramData
 };
 
 constexpr FolderSource kFolders[] = {
-    {CSIDL_APPDATA, HKEY_CURRENT_USER, u"AppData", u"\\AppData\\Roaming"},
-    {CSIDL_LOCAL_APPDATA, HKEY_CURRENT_USER, u"Local AppData", u"\\AppData\\Local"},
-    {CSIDL_INTERNET_CACHE, HKEY_CURRENT_USER, u"Cache", u"\\AppData\\Local\\Microsoft\\Windows\\INetCache"},
-    {CSIDL_PERSONAL, HKEY_CURRENT_USER, u"Personal", u"\\Documents"},
-    {CSIDL_COMMON_APPDATA, HKEY_LOCAL_MACHINE, u"Common AppData", u""},
+    {SpecialFolder::kAppData, RegRoot::kCurrentUser, u"AppData", u"\\AppData\\Roaming"},
+    {SpecialFolder::kLocalAppData, RegRoot::kCurrentUser, u"Local AppData", u"\\AppData\\Local"},
+    {SpecialFolder::kInternetCache, RegRoot::kCurrentUser, u"Cache",
+     u"\\AppData\\Local\\Microsoft\\Windows\\INetCache"},
+    {SpecialFolder::kPersonal, RegRoot::kCurrentUser, u"Personal", u"\\Documents"},
+    {SpecialFolder::kCommonAppData, RegRoot::kLocalMachine, u"Common AppData", u""},
 };
 
 }  // namespace
@@ -54,9 +55,9 @@ std::u16string LoginName() {
 PrefixSystemInfo::PrefixSystemInfo(const Registry& registry, std::u16string user_name)
     : user_name_(std::move(user_name)) {
   std::u16string text;
-  uint32_t type = 0;
+  RegType type = RegType::kNone;
   windows_directory_ = u"C:\\windows";
-  if (ReadText(registry, HKEY_LOCAL_MACHINE, kNtCurrentVersion, u"SystemRoot", text, type) && !text.empty())
+  if (ReadText(registry, RegRoot::kLocalMachine, kNtCurrentVersion, u"SystemRoot", text, type) && !text.empty())
     windows_directory_ = text;
   while (windows_directory_.size() > 3 && windows_directory_.back() == u'\\') windows_directory_.pop_back();
   const std::u16string drive = windows_directory_.substr(0, 2);
@@ -72,29 +73,31 @@ PrefixSystemInfo::PrefixSystemInfo(const Registry& registry, std::u16string user
     Set(u"PUBLIC", public_folder);
   };
   set_system_folders();
-  if (ReadText(registry, HKEY_LOCAL_MACHINE, profiles, u"ProgramData", text, type) && !text.empty())
-    program_data = type == REG_EXPAND_SZ ? Expand(text) : text;
-  if (ReadText(registry, HKEY_LOCAL_MACHINE, profiles, u"Public", text, type) && !text.empty())
-    public_folder = type == REG_EXPAND_SZ ? Expand(text) : text;
+  if (ReadText(registry, RegRoot::kLocalMachine, profiles, u"ProgramData", text, type) && !text.empty())
+    program_data = type == RegType::kExpandSz ? Expand(text) : text;
+  if (ReadText(registry, RegRoot::kLocalMachine, profiles, u"Public", text, type) && !text.empty())
+    public_folder = type == RegType::kExpandSz ? Expand(text) : text;
   set_system_folders();
 
   // Two rounds over the keys: a value may use a variable that a later key
   // defines, and the second round sees it, as in Wine's own environment.
   for (int round = 0; round < 2; ++round) {
-    AddKeyVariables(registry, HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Session Manager\\Environment");
-    AddKeyVariables(registry, HKEY_CURRENT_USER, u"Environment");
-    AddKeyVariables(registry, HKEY_CURRENT_USER, u"Volatile Environment");
+    AddKeyVariables(registry, RegRoot::kLocalMachine,
+                    u"System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+    AddKeyVariables(registry, RegRoot::kCurrentUser, u"Environment");
+    AddKeyVariables(registry, RegRoot::kCurrentUser, u"Volatile Environment");
   }
 
   // These are the system's own and win over same-named registry variables.
   set_system_folders();
-  if (ReadText(registry, HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
-               u"ComputerName", text, type) && !text.empty())
+  if (ReadText(registry, RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+               u"ComputerName", text, type) &&
+      !text.empty())
     Set(u"COMPUTERNAME", text);
   // A 64-bit process: the x86 folders only where the prefix has them.
   auto version_value = [&](std::u16string_view name, std::u16string fallback) {
-    if (ReadText(registry, HKEY_LOCAL_MACHINE, kCurrentVersion, name, text, type) && !text.empty())
-      return type == REG_EXPAND_SZ ? Expand(text) : text;
+    if (ReadText(registry, RegRoot::kLocalMachine, kCurrentVersion, name, text, type) && !text.empty())
+      return type == RegType::kExpandSz ? Expand(text) : text;
     return fallback;
   };
   std::u16string program_files = version_value(u"ProgramFilesDir", drive + u"\\Program Files");
@@ -113,7 +116,7 @@ PrefixSystemInfo::PrefixSystemInfo(const Registry& registry, std::u16string user
   for (const auto& source : kFolders) {
     std::u16string folder;
     if (ReadText(registry, source.root, kUserShellFolders, source.value, text, type) && !text.empty())
-      folder = type == REG_EXPAND_SZ ? Expand(text) : text;
+      folder = type == RegType::kExpandSz ? Expand(text) : text;
     else if (ReadText(registry, source.root, kShellFolders, source.value, text, type) && !text.empty())
       folder = text;
     else if (source.below_profile.empty())
@@ -144,28 +147,27 @@ void PrefixSystemInfo::Set(std::u16string_view name, std::u16string value) {
   if (!value.empty()) variables_.emplace_back(std::u16string(name), std::move(value));
 }
 
-void PrefixSystemInfo::AddKeyVariables(const Registry& registry, uint32_t root, std::u16string_view path) {
+void PrefixSystemInfo::AddKeyVariables(const Registry& registry, RegRoot root, std::u16string_view path) {
   RegKey key;
-  if (registry.OpenKey(root, path, KEY_READ, key) != ERROR_SUCCESS) return;
+  if (registry.OpenKey(root, path, reg_access::kRead, key) != RegError::kSuccess) return;
   std::u16string name;
-  for (uint32_t index = 0; registry.EnumValue(key, index, 32768, name) == ERROR_SUCCESS; ++index) {
+  for (uint32_t index = 0; registry.EnumValue(key, index, 32768, name) == RegError::kSuccess; ++index) {
     RegValue value;
-    if (name.empty() || registry.QueryValue(key, name, &value) != ERROR_SUCCESS) continue;
-    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) continue;
+    if (name.empty() || registry.QueryValue(key, name, &value) != RegError::kSuccess) continue;
+    if (value.type != RegType::kSz && value.type != RegType::kExpandSz) continue;
     std::u16string text = RegValueText(value.data);
-    if (value.type == REG_EXPAND_SZ) text = Expand(text);
+    if (value.type == RegType::kExpandSz) text = Expand(text);
     // The user's PATH extends the machine's instead of replacing it.
     std::u16string earlier;
-    if (root == HKEY_CURRENT_USER && EqualsNoCase(name, u"PATH") && Environment(name, earlier) &&
-        !earlier.empty())
+    if (root == RegRoot::kCurrentUser && EqualsNoCase(name, u"PATH") && Environment(name, earlier) && !earlier.empty())
       text = earlier + u";" + text;
     Set(name, std::move(text));
   }
 }
 
-bool PrefixSystemInfo::SpecialFolder(int csidl, std::u16string& out) const {
+bool PrefixSystemInfo::SpecialFolderPath(SpecialFolder folder_id, std::u16string& out) const {
   for (const auto& folder : folders_) {
-    if (folder.first == csidl) {
+    if (folder.first == folder_id) {
       out = folder.second;
       return true;
     }

@@ -38,7 +38,7 @@ class PrefixSystemInfo final : public SystemInfo {
 
   std::u16string WindowsDirectory() const override { return windows_directory_; }
   std::u16string SystemDirectory() const override { return windows_directory_ + u"\\system32"; }
-  bool SpecialFolder(int csidl, std::u16string& out) const override;
+  bool SpecialFolderPath(SpecialFolder folder_id, std::u16string& out) const override;
   bool UserName(std::u16string& out) const override;
   bool Environment(std::u16string_view name, std::u16string& value) const override;
 
@@ -47,13 +47,13 @@ class PrefixSystemInfo final : public SystemInfo {
 
  private:
   void Set(std::u16string_view name, std::u16string value);
-  void AddKeyVariables(const Registry& registry, uint32_t root, std::u16string_view path);
+  void AddKeyVariables(const Registry& registry, RegRoot root, std::u16string_view path);
   std::u16string Expand(std::u16string_view text) const;
 
   std::u16string user_name_;
   std::u16string windows_directory_;
   std::vector<std::pair<std::u16string, std::u16string>> variables_;
-  std::vector<std::pair<int, std::u16string>> folders_;
+  std::vector<std::pair<SpecialFolder, std::u16string>> folders_;
 };
 
 // The Unix login name of the running user, which Wine takes as the Windows

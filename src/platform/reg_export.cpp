@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kMaxReportedProblems = 20;
 constexpr uint64_t kMaxExportBytes = uint64_t(1) << 30;
-constexpr uint32_t kRoots[4] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
+constexpr RegRoot kRoots[4] = {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers};
 
 bool IsBlank16(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
@@ -28,20 +28,27 @@ bool EndsWithBackslash(std::u16string_view line) {
 }
 
 // Root names as exports write them, and the short forms.
-uint32_t RootByName(std::u16string_view name, bool& known_other) {
-  struct Entry { const char16_t* name; uint32_t root; };
+RegRoot RootByName(std::u16string_view name, bool& known_other) {
+  struct Entry {
+    const char16_t* name;
+    RegRoot root;
+  };
   static const Entry kNames[] = {
-      {u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}, {u"HKCR", HKEY_CLASSES_ROOT},
-      {u"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, {u"HKCU", HKEY_CURRENT_USER},
-      {u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {u"HKLM", HKEY_LOCAL_MACHINE},
-      {u"HKEY_USERS", HKEY_USERS}, {u"HKU", HKEY_USERS},
+      {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
+      {u"HKCR", RegRoot::kClassesRoot},
+      {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
+      {u"HKCU", RegRoot::kCurrentUser},
+      {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
+      {u"HKLM", RegRoot::kLocalMachine},
+      {u"HKEY_USERS", RegRoot::kUsers},
+      {u"HKU", RegRoot::kUsers},
   };
   for (const auto& e : kNames)
     if (EqualsNoCase(name, e.name)) return e.root;
   // Roots a test run never looks at.
   known_other = EqualsNoCase(name, u"HKEY_CURRENT_CONFIG") || EqualsNoCase(name, u"HKCC") ||
                 EqualsNoCase(name, u"HKEY_DYN_DATA") || EqualsNoCase(name, u"HKEY_PERFORMANCE_DATA");
-  return 0;
+  return RegRoot{};
 }
 
 // Reads a quoted string from s[i] (just after the opening quote) up to the
@@ -165,22 +172,22 @@ class ExportParser {
     if (!data.empty() && data[0] == u'"') {
       std::u16string text;
       if (UnescapeQuoted(data, 1, text) == std::u16string_view::npos) return Problem("unterminated string");
-      value.type = REG_SZ;
+      value.type = RegType::kSz;
       value.data = RegTextData(text);
     } else if (StartsWithNoCase(data, u"dword:")) {
       uint32_t n = 0;
       if (!ParseHexNumber(data.substr(6), 8, n)) return Problem("unreadable dword value");
-      value.type = REG_DWORD;
+      value.type = RegType::kDword;
       value.data = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
     } else if (StartsWithNoCase(data, u"hex:") || StartsWithNoCase(data, u"hex(")) {
       size_t colon = data.find(u':');
-      value.type = REG_BINARY;
+      value.type = RegType::kBinary;
       bool type_ok = colon != std::u16string_view::npos &&
                      (colon == 3 || (data[colon - 1] == u')' &&
                                      ParseHexNumber(data.substr(4, colon - 5), 8, value.type)));
       bool ok = ParseHex(type_ok ? data.substr(colon + 1) : data, value.data);
       if (!type_ok || !ok) return Problem("unreadable hex value");
-      if (ansi_ && (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ))
+      if (ansi_ && (value.type == RegType::kSz || value.type == RegType::kExpandSz || value.type == RegType::kMultiSz))
         value.data = WidenAnsi(value.data);
     } else {
       SkipContinuations(t);
@@ -250,15 +257,15 @@ RegRootTrees::RegRootTrees() {
   for (auto& t : trees_) t = std::make_shared<RegNode>();
 }
 
-RegNode* RegRootTrees::Tree(uint32_t root) const {
-  if (root < HKEY_CLASSES_ROOT || root > HKEY_USERS) return nullptr;
-  return trees_[root - HKEY_CLASSES_ROOT].get();
+RegNode* RegRootTrees::Tree(RegRoot root) const {
+  if (root < RegRoot::kClassesRoot || root > RegRoot::kUsers) return nullptr;
+  return trees_[RootIndex(root)].get();
 }
 
-const std::shared_ptr<RegNode>& RegRootTrees::Shared(uint32_t root) const {
+const std::shared_ptr<RegNode>& RegRootTrees::Shared(RegRoot root) const {
   static const std::shared_ptr<RegNode> none;
-  if (root < HKEY_CLASSES_ROOT || root > HKEY_USERS) return none;
-  return trees_[root - HKEY_CLASSES_ROOT];
+  if (root < RegRoot::kClassesRoot || root > RegRoot::kUsers) return none;
+  return trees_[RootIndex(root)];
 }
 
 namespace {
@@ -342,7 +349,7 @@ std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem:
     }
   }
   std::vector<RegMount> mounts;
-  for (uint32_t root : kRoots) mounts.push_back({root, u"", trees.Shared(root), trees.Tree(root)});
+  for (RegRoot root : kRoots) mounts.push_back({root, u"", trees.Shared(root), trees.Tree(root)});
   return std::make_unique<TreeRegistry>(mounts);
 }
 

@@ -22,8 +22,8 @@ class RegRootTrees {
   RegRootTrees();
   // The tree of HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE or
   // HKEY_USERS; null for anything else.
-  RegNode* Tree(uint32_t root) const;
-  const std::shared_ptr<RegNode>& Shared(uint32_t root) const;
+  RegNode* Tree(RegRoot root) const;
+  const std::shared_ptr<RegNode>& Shared(RegRoot root) const;
 
  private:
   std::shared_ptr<RegNode> trees_[4];

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry.h"
+
 namespace kestrel {
 
 template <typename Ch>
@@ -70,6 +72,15 @@ bool ParseHexNumber(std::basic_string_view<Ch> text, size_t max_digits, uint32_t
     if (d < 0) return false;
     value = value * 16 + uint32_t(d);
   }
+  return true;
+}
+
+// A value type as "hex(N):" names it.
+template <typename Ch>
+bool ParseHexNumber(std::basic_string_view<Ch> text, size_t max_digits, RegType& type) {
+  uint32_t number = 0;
+  if (!ParseHexNumber(text, max_digits, number)) return false;
+  type = static_cast<RegType>(number);
   return true;
 }
 

@@ -91,7 +91,7 @@ const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {
   return nullptr;
 }
 
-void RegNode::SetValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> data) {
+void RegNode::SetValue(std::u16string_view name, RegType type, std::span<const uint8_t> data) {
   SetArenaValue(name, type, std::span<const uint8_t>(arena_->Copy(data.data(), data.size()), data.size()));
 }
 
@@ -99,7 +99,7 @@ uint8_t* RegNode::AllocateValueData(size_t size) {
   return static_cast<uint8_t*>(arena_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
 }
 
-void RegNode::SetArenaValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> stored) {
+void RegNode::SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> stored) {
   RegStoredValue* existing = const_cast<RegStoredValue*>(FindValue(name));
   if (existing) {
     // The name keeps the spelling it was first stored with.

@@ -29,7 +29,7 @@ struct NoCaseLess {
 // A value as the tree keeps it; name and data live in the tree's arena.
 struct RegStoredValue {
   std::u16string_view name;
-  uint32_t type = REG_NONE;
+  RegType type = RegType::kNone;
   std::span<const uint8_t> data;
 
   RegValue ToRegValue() const { return {std::u16string(name), type, {data.begin(), data.end()}}; }
@@ -68,14 +68,14 @@ class RegNode {
   const RegStoredValue* FindValue(std::u16string_view name) const;
   // Replaces the type and data of the value of the same name in place (its
   // name keeps its first spelling), or appends the value.
-  void SetValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> data);
+  void SetValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
   void SetValue(const RegValue& value) { SetValue(value.name, value.type, value.data); }
   // Room for `size` bytes of value data in the tree's arena (aligned for
   // UTF-16), to be filled and then stored with SetArenaValue: a large value
   // read from a file is then held once, not copied.
   uint8_t* AllocateValueData(size_t size);
   // SetValue for data that already lives in this tree's arena.
-  void SetArenaValue(std::u16string_view name, uint32_t type, std::span<const uint8_t> data);
+  void SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
   bool RemoveValue(std::u16string_view name);
 
   // Walks (and with `create`, makes) a "\"-separated path; empty components

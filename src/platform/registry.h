@@ -11,53 +11,73 @@
 
 namespace kestrel {
 
-// Error codes as Windows reports them.
-constexpr long ERROR_SUCCESS = 0;
-constexpr long ERROR_FILE_NOT_FOUND = 2;
-constexpr long ERROR_ACCESS_DENIED = 5;
-constexpr long ERROR_INVALID_HANDLE = 6;   // a closed key, a key of another registry
-constexpr long ERROR_BAD_PATHNAME = 161;   // a path with a leading or doubled "\"
-constexpr long ERROR_MORE_DATA = 234;
-constexpr long ERROR_NO_MORE_ITEMS = 259;
-constexpr long ERROR_BADKEY = 1010;
+// The registry's answers, with the codes Windows gives them. These and the
+// names below are the Windows ones made safe to use next to <windows.h>,
+// where the Windows names are macros.
+enum class RegError : long {
+  kSuccess = 0,
+  kFileNotFound = 2,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,  // a closed key, a key of another registry
+  kBadPathname = 161,  // a path with a leading or doubled "\"
+  kMoreData = 234,
+  kOperationAborted = 995,
+  kNoMoreItems = 259,
+  kBadKey = 1010,
+  kCantOpen = 1011,
+};
 
-// The four predefined roots.
-constexpr uint32_t HKEY_CLASSES_ROOT = 0x80000000u;
-constexpr uint32_t HKEY_CURRENT_USER = 0x80000001u;
-constexpr uint32_t HKEY_LOCAL_MACHINE = 0x80000002u;
-constexpr uint32_t HKEY_USERS = 0x80000003u;
+// The four predefined roots (HKEY_CLASSES_ROOT ... HKEY_USERS).
+enum class RegRoot : uint32_t {
+  kClassesRoot = 0x80000000u,
+  kCurrentUser = 0x80000001u,
+  kLocalMachine = 0x80000002u,
+  kUsers = 0x80000003u,
+};
+
+// 0 for HKEY_CLASSES_ROOT ... 3 for HKEY_USERS, for tables of the roots; -1
+// for any other number.
+constexpr int RootIndex(RegRoot root) {
+  return root < RegRoot::kClassesRoot || root > RegRoot::kUsers
+             ? -1
+             : int(static_cast<uint32_t>(root) - static_cast<uint32_t>(RegRoot::kClassesRoot));
+}
 
 // Access rights. Opening with any right that could change the key needs a key
 // the running user could delete.
-constexpr uint32_t KEY_QUERY_VALUE = 0x0001;
-constexpr uint32_t KEY_SET_VALUE = 0x0002;
-constexpr uint32_t KEY_CREATE_SUB_KEY = 0x0004;
-constexpr uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
-constexpr uint32_t KEY_NOTIFY = 0x0010;
-constexpr uint32_t KEY_CREATE_LINK = 0x0020;
-constexpr uint32_t DELETE = 0x00010000;
-constexpr uint32_t READ_CONTROL = 0x00020000;
-constexpr uint32_t WRITE_DAC = 0x00040000;
-constexpr uint32_t WRITE_OWNER = 0x00080000;
-constexpr uint32_t KEY_READ = 0x00020019;
-constexpr uint32_t KEY_ALL_ACCESS = 0x000F003F;
-constexpr uint32_t kWritingRights =
-    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+namespace reg_access {
+inline constexpr uint32_t kQueryValue = 0x0001;
+inline constexpr uint32_t kSetValue = 0x0002;
+inline constexpr uint32_t kCreateSubKey = 0x0004;
+inline constexpr uint32_t kEnumerateSubKeys = 0x0008;
+inline constexpr uint32_t kNotify = 0x0010;
+inline constexpr uint32_t kCreateLink = 0x0020;
+inline constexpr uint32_t kDelete = 0x00010000;
+inline constexpr uint32_t kReadControl = 0x00020000;
+inline constexpr uint32_t kWriteDac = 0x00040000;
+inline constexpr uint32_t kWriteOwner = 0x00080000;
+inline constexpr uint32_t kRead = 0x00020019;
+inline constexpr uint32_t kAllAccess = 0x000F003F;
+inline constexpr uint32_t kWritingRights = kSetValue | kCreateSubKey | kCreateLink | kDelete | kWriteDac | kWriteOwner;
+}  // namespace reg_access
 
-// Value types.
-constexpr uint32_t REG_NONE = 0;
-constexpr uint32_t REG_SZ = 1;
-constexpr uint32_t REG_EXPAND_SZ = 2;
-constexpr uint32_t REG_BINARY = 3;
-constexpr uint32_t REG_DWORD = 4;
-constexpr uint32_t REG_LINK = 6;
-constexpr uint32_t REG_MULTI_SZ = 7;
-constexpr uint32_t REG_QWORD = 11;
+// Value types (REG_NONE, REG_SZ ...). A stored value may carry any other
+// number too; it is kept as read.
+enum class RegType : uint32_t {
+  kNone = 0,
+  kSz = 1,
+  kExpandSz = 2,
+  kBinary = 3,
+  kDword = 4,
+  kLink = 6,
+  kMultiSz = 7,
+  kQword = 11,
+};
 
 // A value as stored: string types hold UTF-16 LE bytes with their terminator.
 struct RegValue {
   std::u16string name;  // empty for the default value
-  uint32_t type = REG_NONE;
+  RegType type = RegType::kNone;
   std::vector<uint8_t> data;
 };
 
@@ -76,7 +96,7 @@ struct RegKeyState {
 class RegKey {
  public:
   RegKey() = default;
-  static RegKey Root(uint32_t root) {
+  static RegKey Root(RegRoot root) {
     RegKey k;
     k.root_ = root;
     return k;
@@ -85,14 +105,17 @@ class RegKey {
   RegKey(RegKey&&) = default;
   RegKey& operator=(RegKey&&) = default;
 
-  bool IsRoot() const { return root_ != 0; }
-  uint32_t RootValue() const { return root_; }  // 0 for an opened key
-  bool IsOpen() const { return root_ != 0 || state_ != nullptr; }
+  bool IsRoot() const { return root_ != RegRoot{}; }
+  RegRoot RootValue() const { return root_; }  // RegRoot{} (0) for an opened key
+  bool IsOpen() const { return IsRoot() || state_ != nullptr; }
   RegKeyState* State() const { return state_.get(); }
-  void Close() { state_.reset(); root_ = 0; }
+  void Close() {
+    state_.reset();
+    root_ = RegRoot{};
+  }
 
  private:
-  uint32_t root_ = 0;
+  RegRoot root_{};
   std::unique_ptr<RegKeyState> state_;
 };
 
@@ -102,26 +125,24 @@ class Registry {
 
   // Opens `path` (components separated by "\", matched without regard to case)
   // below `parent`, which is a root or an open key. An empty path opens the
-  // parent itself again. ERROR_FILE_NOT_FOUND when missing, ERROR_ACCESS_DENIED
+  // parent itself again. kFileNotFound when missing, kAccessDenied
   // when `access` holds writing rights the user does not have.
-  virtual long OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access,
-                       RegKey& out) const = 0;
+  virtual RegError OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access, RegKey& out) const = 0;
 
   // Reads one value (empty name: the default value). `value` may be null to ask
-  // only whether it exists. ERROR_MORE_DATA when the data exceed `max_bytes`.
-  virtual long QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
-                          size_t max_bytes = SIZE_MAX) const = 0;
+  // only whether it exists. kMoreData when the data exceed `max_bytes`.
+  virtual RegError QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
+                              size_t max_bytes = SIZE_MAX) const = 0;
 
   // Enumerates by index: values in stored order, subkeys in case-insensitive
-  // sorted order. ERROR_NO_MORE_ITEMS past the end; ERROR_MORE_DATA when the
+  // sorted order. kNoMoreItems past the end; kMoreData when the
   // name needs `name_buffer_chars` or more characters (terminator included).
-  virtual long EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-                         std::u16string& name) const = 0;
-  virtual long EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-                       std::u16string& name) const = 0;
+  virtual RegError EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars,
+                             std::u16string& name) const = 0;
+  virtual RegError EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars, std::u16string& name) const = 0;
 
   // Convenience for callers that open below a root.
-  long OpenKey(uint32_t root, std::u16string_view path, uint32_t access, RegKey& out) const {
+  RegError OpenKey(RegRoot root, std::u16string_view path, uint32_t access, RegKey& out) const {
     return OpenKey(RegKey::Root(root), path, access, out);
   }
 };

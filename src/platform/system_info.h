@@ -8,12 +8,14 @@
 
 namespace kestrel {
 
-// Special folder identifiers used by the path variables.
-constexpr int CSIDL_PERSONAL = 5;
-constexpr int CSIDL_APPDATA = 26;
-constexpr int CSIDL_LOCAL_APPDATA = 28;
-constexpr int CSIDL_INTERNET_CACHE = 32;
-constexpr int CSIDL_COMMON_APPDATA = 35;
+// Special folders the path variables name, with their Windows CSIDL numbers.
+enum class SpecialFolder : int {
+  kPersonal = 5,
+  kAppData = 26,
+  kLocalAppData = 28,
+  kInternetCache = 32,
+  kCommonAppData = 35,
+};
 
 class SystemInfo {
  public:
@@ -23,7 +25,7 @@ class SystemInfo {
   virtual std::u16string WindowsDirectory() const = 0;
   virtual std::u16string SystemDirectory() const = 0;
   // Full path of a special folder (never created); false when unknown.
-  virtual bool SpecialFolder(int csidl, std::u16string& out) const = 0;
+  virtual bool SpecialFolderPath(SpecialFolder folder_id, std::u16string& out) const = 0;
   // The user's name; false when it cannot be told.
   virtual bool UserName(std::u16string& out) const = 0;
   // Value of an environment variable (name without regard to case).

@@ -18,11 +18,6 @@ struct TreeKeyState : RegKeyState {
   mutable RegNode::Children::const_iterator cursor;
 };
 
-int RootIndex(uint32_t root) {
-  if (root < HKEY_CLASSES_ROOT || root > HKEY_USERS) return -1;
-  return int(root - HKEY_CLASSES_ROOT);
-}
-
 bool ValidPath(std::u16string_view path) {
   // A trailing "\" is tolerated; a leading or doubled one is not.
   while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
@@ -51,37 +46,37 @@ void TreeRegistry::Mount(const RegMount& mount) {
   if (mount.owner) owners_.push_back(mount.owner);
 }
 
-const RegNode* TreeRegistry::RootNode(uint32_t root) const {
+const RegNode* TreeRegistry::RootNode(RegRoot root) const {
   int i = RootIndex(root);
   if (i < 0) return nullptr;
   const RegNode* node = tops_[i].get();
   return node->graft ? node->graft : node;
 }
 
-long TreeRegistry::NodeOf(const RegKey& key, const RegNode*& node) const {
+RegError TreeRegistry::NodeOf(const RegKey& key, const RegNode*& node) const {
   if (key.IsRoot()) {
     node = RootNode(key.RootValue());
   } else {
     auto* state = dynamic_cast<const TreeKeyState*>(key.State());
     node = state ? state->node : nullptr;
   }
-  return node ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  return node ? RegError::kSuccess : RegError::kInvalidHandle;
 }
 
-long TreeRegistry::Follow(const RegNode* node, int& hops, const RegNode*& out) const {
+RegError TreeRegistry::Follow(const RegNode* node, int& hops, const RegNode*& out) const {
   if (node->graft) node = node->graft;
   if (!node->link) {
     out = node;
-    return ERROR_SUCCESS;
+    return RegError::kSuccess;
   }
-  if (++hops > kMaxLinkHops) return ERROR_FILE_NOT_FOUND;
+  if (++hops > kMaxLinkHops) return RegError::kFileNotFound;
   const RegStoredValue* target = node->FindValue(u"SymbolicLinkValue");
-  if (!target || target->type != REG_LINK) return ERROR_FILE_NOT_FOUND;
+  if (!target || target->type != RegType::kLink) return RegError::kFileNotFound;
   std::u16string text = RegValueText(target->data.data(), target->data.size());
   std::u16string_view rest;
   const RegNode* root = nullptr;
-  for (auto [prefix, hkey] : {std::pair{std::u16string_view(u"\\Registry\\Machine"), HKEY_LOCAL_MACHINE},
-                              std::pair{std::u16string_view(u"\\Registry\\User"), HKEY_USERS}}) {
+  for (auto [prefix, hkey] : {std::pair{std::u16string_view(u"\\Registry\\Machine"), RegRoot::kLocalMachine},
+                              std::pair{std::u16string_view(u"\\Registry\\User"), RegRoot::kUsers}}) {
     if (StartsWithNoCase(text, prefix) &&
         (text.size() == prefix.size() || text[prefix.size()] == u'\\')) {
       root = RootNode(hkey);
@@ -89,13 +84,12 @@ long TreeRegistry::Follow(const RegNode* node, int& hops, const RegNode*& out) c
       break;
     }
   }
-  if (!root) return ERROR_FILE_NOT_FOUND;
+  if (!root) return RegError::kFileNotFound;
   while (!rest.empty() && rest.front() == u'\\') rest.remove_prefix(1);
   return Walk(root, rest, hops, out);
 }
 
-long TreeRegistry::Walk(const RegNode* from, std::u16string_view path, int& hops,
-                        const RegNode*& out) const {
+RegError TreeRegistry::Walk(const RegNode* from, std::u16string_view path, int& hops, const RegNode*& out) const {
   const RegNode* node = from;
   size_t start = 0;
   while (start < path.size()) {
@@ -105,64 +99,63 @@ long TreeRegistry::Walk(const RegNode* from, std::u16string_view path, int& hops
     start = end + 1;
     if (part.empty()) continue;
     const RegNode* child = node->FindChild(part);
-    if (!child) return ERROR_FILE_NOT_FOUND;
-    long rc = Follow(child, hops, node);
-    if (rc != ERROR_SUCCESS) return rc;
+    if (!child) return RegError::kFileNotFound;
+    RegError rc = Follow(child, hops, node);
+    if (rc != RegError::kSuccess) return rc;
   }
   out = node;
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
-long TreeRegistry::OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access,
-                           RegKey& out) const {
+RegError TreeRegistry::OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access, RegKey& out) const {
   out.Close();
   const RegNode* node = nullptr;
-  if (long rc = NodeOf(parent, node); rc != ERROR_SUCCESS) return rc;
-  if (!ValidPath(path)) return ERROR_BAD_PATHNAME;
+  if (RegError rc = NodeOf(parent, node); rc != RegError::kSuccess) return rc;
+  if (!ValidPath(path)) return RegError::kBadPathname;
   int hops = 0;
-  if (long rc = Walk(node, path, hops, node); rc != ERROR_SUCCESS) return rc;
-  if ((access & kWritingRights) && !node->deletable) return ERROR_ACCESS_DENIED;
+  if (RegError rc = Walk(node, path, hops, node); rc != RegError::kSuccess) return rc;
+  if ((access & reg_access::kWritingRights) && !node->deletable) return RegError::kAccessDenied;
   bool same_root = parent.IsRoot() && node == RootNode(parent.RootValue());
   out = same_root ? RegKey::Root(parent.RootValue()) : RegKey(std::make_unique<TreeKeyState>(node));
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
-long TreeRegistry::QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
-                              size_t max_bytes) const {
+RegError TreeRegistry::QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
+                                  size_t max_bytes) const {
   const RegNode* node = nullptr;
-  if (long rc = NodeOf(key, node); rc != ERROR_SUCCESS) return rc;
+  if (RegError rc = NodeOf(key, node); rc != RegError::kSuccess) return rc;
   const RegStoredValue* found = node->FindValue(name);
-  if (!found) return ERROR_FILE_NOT_FOUND;
-  if (!value) return ERROR_SUCCESS;
+  if (!found) return RegError::kFileNotFound;
+  if (!value) return RegError::kSuccess;
   value->name = found->name;
   value->type = found->type;
   if (found->data.size() > max_bytes) {
     value->data.clear();
-    return ERROR_MORE_DATA;
+    return RegError::kMoreData;
   }
   value->data.assign(found->data.begin(), found->data.end());
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
-long TreeRegistry::EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-                             std::u16string& name) const {
+RegError TreeRegistry::EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars,
+                                 std::u16string& name) const {
   name.clear();
   const RegNode* node = nullptr;
-  if (long rc = NodeOf(key, node); rc != ERROR_SUCCESS) return rc;
-  if (index >= node->values().size()) return ERROR_NO_MORE_ITEMS;
+  if (RegError rc = NodeOf(key, node); rc != RegError::kSuccess) return rc;
+  if (index >= node->values().size()) return RegError::kNoMoreItems;
   std::u16string_view found = node->values()[index].name;
-  if (found.size() + 1 > name_buffer_chars) return ERROR_MORE_DATA;
+  if (found.size() + 1 > name_buffer_chars) return RegError::kMoreData;
   name = found;
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
-long TreeRegistry::EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-                           std::u16string& name) const {
+RegError TreeRegistry::EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars,
+                               std::u16string& name) const {
   name.clear();
   const RegNode* node = nullptr;
-  if (long rc = NodeOf(key, node); rc != ERROR_SUCCESS) return rc;
+  if (RegError rc = NodeOf(key, node); rc != RegError::kSuccess) return rc;
   const auto& children = node->children();
-  if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+  if (index >= children.size()) return RegError::kNoMoreItems;
   RegNode::Children::const_iterator it;
   auto* state = key.IsRoot() ? nullptr : static_cast<const TreeKeyState*>(key.State());
   if (state && state->cursor_revision == node->revision() && state->cursor_index <= index) {
@@ -175,9 +168,9 @@ long TreeRegistry::EnumKey(const RegKey& key, uint32_t index, size_t name_buffer
     state->cursor_index = index;
     state->cursor = it;
   }
-  if (it->first.size() + 1 > name_buffer_chars) return ERROR_MORE_DATA;
+  if (it->first.size() + 1 > name_buffer_chars) return RegError::kMoreData;
   name = it->first;
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
 }  // namespace kestrel

@@ -14,7 +14,7 @@ namespace kestrel {
 // Places a tree node at `root` (empty path) or at `root\path`. `owner` keeps
 // the node's tree alive for as long as the registry lives.
 struct RegMount {
-  uint32_t root = 0;
+  RegRoot root{};
   std::u16string path;
   std::shared_ptr<const RegNode> owner;
   const RegNode* node = nullptr;
@@ -24,14 +24,11 @@ class TreeRegistry : public Registry {
  public:
   explicit TreeRegistry(const std::vector<RegMount>& mounts);
 
-  long OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access,
-               RegKey& out) const override;
-  long QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
-                  size_t max_bytes = SIZE_MAX) const override;
-  long EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-                 std::u16string& name) const override;
-  long EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars,
-               std::u16string& name) const override;
+  RegError OpenKey(const RegKey& parent, std::u16string_view path, uint32_t access, RegKey& out) const override;
+  RegError QueryValue(const RegKey& key, std::u16string_view name, RegValue* value,
+                      size_t max_bytes = SIZE_MAX) const override;
+  RegError EnumValue(const RegKey& key, uint32_t index, size_t name_buffer_chars, std::u16string& name) const override;
+  RegError EnumKey(const RegKey& key, uint32_t index, size_t name_buffer_chars, std::u16string& name) const override;
   using Registry::OpenKey;
 
   // How many links one open may pass through before it counts as a cycle.
@@ -42,10 +39,10 @@ class TreeRegistry : public Registry {
   void Mount(const RegMount& mount);
 
  private:
-  const RegNode* RootNode(uint32_t root) const;
-  long NodeOf(const RegKey& key, const RegNode*& node) const;
-  long Walk(const RegNode* from, std::u16string_view path, int& hops, const RegNode*& out) const;
-  long Follow(const RegNode* node, int& hops, const RegNode*& out) const;
+  const RegNode* RootNode(RegRoot root) const;
+  RegError NodeOf(const RegKey& key, const RegNode*& node) const;
+  RegError Walk(const RegNode* from, std::u16string_view path, int& hops, const RegNode*& out) const;
+  RegError Follow(const RegNode* node, int& hops, const RegNode*& out) const;
 
   // Skeleton keys of HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE
   // and HKEY_USERS that carry the grafts.

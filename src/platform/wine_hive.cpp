@@ -225,7 +225,7 @@ class HiveParser {
     name_.clear();
     data_.clear();
     std::span<const uint8_t> string;  // a string's data, already in the tree
-    uint32_t type = REG_BINARY;
+    RegType type = RegType::kBinary;
     size_t i = 1;
     if (line[0] == '"') {
       i = Unescape(line, 1, '"', name_);
@@ -244,7 +244,7 @@ class HiveParser {
     while (i < line.size() && IsBlankByte(line[i])) ++i;
     std::string_view data = line.substr(i);
     if (!data.empty() && data[0] == '"') {
-      type = REG_SZ;
+      type = RegType::kSz;
       if (!ParseString(data, string)) return Problem("unterminated string");
     } else if (StartsWith(data, "str(")) {
       size_t close = data.find("):\"");
@@ -254,7 +254,7 @@ class HiveParser {
     } else if (StartsWith(data, "dword:")) {
       uint32_t n = 0;
       if (!ParseHexNumber(data.substr(6), 8, n)) return Problem("unreadable dword value");
-      type = REG_DWORD;
+      type = RegType::kDword;
       data_.assign({uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
     } else if (StartsWith(data, "hex:") || StartsWith(data, "hex(")) {
       size_t colon = data.find(':');

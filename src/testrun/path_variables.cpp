@@ -40,9 +40,9 @@ bool ReplaceFirstToken(std::u16string& path, std::u16string_view token, std::u16
   return true;
 }
 
-std::u16string GetSpecialFolder(int id, const SystemInfo& system) {
+std::u16string GetSpecialFolder(SpecialFolder id, const SystemInfo& system) {
   std::u16string folder;
-  if (!system.SpecialFolder(id, folder) || folder.size() + 1 > kPathBuffer) return {};
+  if (!system.SpecialFolderPath(id, folder) || folder.size() + 1 > kPathBuffer) return {};
   TrimTrailing(folder, u"\\ ");
   return folder;
 }
@@ -54,11 +54,11 @@ void ExpandPathVariables(std::u16string& path, std::u16string_view path_value, c
 
   static constexpr struct {
     std::u16string_view token;
-    int id;
+    SpecialFolder id;
   } kFolders[] = {
-      {u"%APPDATA%", CSIDL_APPDATA},           {u"%COMMONAPPDATA%", CSIDL_COMMON_APPDATA},
-      {u"%LOCALAPPDATA%", CSIDL_LOCAL_APPDATA}, {u"%INTERNET_CACHE%", CSIDL_INTERNET_CACHE},
-      {u"%MYDOCS%", CSIDL_PERSONAL},           {u"%PERSONAL%", CSIDL_PERSONAL},
+      {u"%APPDATA%", SpecialFolder::kAppData},           {u"%COMMONAPPDATA%", SpecialFolder::kCommonAppData},
+      {u"%LOCALAPPDATA%", SpecialFolder::kLocalAppData}, {u"%INTERNET_CACHE%", SpecialFolder::kInternetCache},
+      {u"%MYDOCS%", SpecialFolder::kPersonal},           {u"%PERSONAL%", SpecialFolder::kPersonal},
   };
   for (const auto& folder : kFolders) {
     // Only asked for when the token is there: a lookup per token and path.
@@ -93,16 +93,16 @@ std::u16string ReadLocalMachineString(std::u16string_view key_path, std::u16stri
                                       std::u16string_view default_text, const Registry& registry,
                                       const SystemInfo& system) {
   RegKey key;
-  if (registry.OpenKey(HKEY_LOCAL_MACHINE, key_path, KEY_READ, key) != ERROR_SUCCESS)
+  if (registry.OpenKey(RegRoot::kLocalMachine, key_path, reg_access::kRead, key) != RegError::kSuccess)
     return std::u16string(default_text);
   RegValue value;
-  long status = registry.QueryValue(key, value_name, &value, kValueQueryBytes);
+  RegError status = registry.QueryValue(key, value_name, &value, kValueQueryBytes);
   key.Close();
-  if (status != ERROR_SUCCESS) return std::u16string(default_text);
+  if (status != RegError::kSuccess) return std::u16string(default_text);
 
   std::u16string text = RegValueText(value.data);
-  if (value.type == REG_SZ) return text;
-  if (value.type == REG_EXPAND_SZ) {
+  if (value.type == RegType::kSz) return text;
+  if (value.type == RegType::kExpandSz) {
     std::u16string expanded;
     size_t needed = system.ExpandEnvironment(text, kValueBufferChars, expanded);
     if (needed == 0 || needed > kValueBufferChars) return std::u16string(default_text);

@@ -17,9 +17,9 @@ namespace kestrel {
 // token does not occur.
 bool ReplaceFirstToken(std::u16string& path, std::u16string_view token, std::u16string_view replacement);
 
-// The special folder `id` (a CSIDL_ value) without trailing backslashes and
+// The special folder `id` without trailing backslashes and
 // spaces; empty when the system cannot give it.
-std::u16string GetSpecialFolder(int id, const SystemInfo& system);
+std::u16string GetSpecialFolder(SpecialFolder id, const SystemInfo& system);
 
 // Applies the path variables in their fixed order: %BOOTDRIVE%, %PATH% (by
 // `path_value`), %APPDATA%, %COMMONAPPDATA%, %LOCALAPPDATA%, %INTERNET_CACHE%,

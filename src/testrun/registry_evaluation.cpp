@@ -39,8 +39,8 @@ std::u16string GetRootDisplayName(const RegKey& key) {
   return key.IsRoot() ? RootLogName(key.RootValue()) : std::u16string();
 }
 
-bool SplitRegistryArgument(std::u16string_view argument, bool with_value, uint32_t& root,
-                           std::u16string& key_path, std::u16string& value_name) {
+bool SplitRegistryArgument(std::u16string_view argument, bool with_value, RegRoot& root, std::u16string& key_path,
+                           std::u16string& value_name) {
   std::u16string_view key_part = argument;
   std::u16string_view value_part;
   if (with_value) {
@@ -65,7 +65,7 @@ void EvaluateRegistryAction(CTestResults& results, const Registry& registry,
     std::u16string argument = ValueAfterKeyword(action_string, verb_text);
     if (argument.empty()) continue;
     std::u16string_view verb = verb_text;
-    uint32_t root = 0;
+    RegRoot root{};
     std::u16string key_path, value_name;
     if (!SplitRegistryArgument(argument, VerbHasValue(verb), root, key_path, value_name)) return;
     if (verb == u"DELVAL") {
@@ -83,26 +83,26 @@ void EvaluateRegistryAction(CTestResults& results, const Registry& registry,
   }
 }
 
-void EvaluateDeleteValue(CTestResults& results, const Registry& registry, uint32_t root,
-                         std::u16string_view key_path, std::u16string_view value_name) {
+void EvaluateDeleteValue(CTestResults& results, const Registry& registry, RegRoot root, std::u16string_view key_path,
+                         std::u16string_view value_name) {
   RegKey key;
-  if (registry.OpenKey(root, key_path, kValueWalkAccess, key) != ERROR_SUCCESS) return;
-  if (registry.QueryValue(key, value_name, nullptr) == ERROR_SUCCESS)
+  if (registry.OpenKey(root, key_path, kValueWalkAccess, key) != RegError::kSuccess) return;
+  if (registry.QueryValue(key, value_name, nullptr) == RegError::kSuccess)
     AddValueLine(results, RootLogName(root), key_path, u',', value_name);
 }
 
-void EvaluateValueList(CTestResults& results, const Registry& registry, uint32_t root,
-                       std::u16string_view key_path, std::u16string_view prefix, RunStop stop) {
+void EvaluateValueList(CTestResults& results, const Registry& registry, RegRoot root, std::u16string_view key_path,
+                       std::u16string_view prefix, RunStop stop) {
   std::vector<std::u16string> names;
   {
     RegKey key;
-    if (registry.OpenKey(root, key_path, kValueWalkAccess, key) == ERROR_SUCCESS) {
+    if (registry.OpenKey(root, key_path, kValueWalkAccess, key) == RegError::kSuccess) {
       for (uint32_t index = 0;; ++index) {
         if (stop.Requested()) return;
         std::u16string name;
-        long rc = registry.EnumValue(key, index, kListNameChars, name);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        if (rc != ERROR_SUCCESS) continue;  // this index gives no name; the next may
+        RegError rc = registry.EnumValue(key, index, kListNameChars, name);
+        if (rc == RegError::kNoMoreItems) break;
+        if (rc != RegError::kSuccess) continue;  // this index gives no name; the next may
         if (StartsWithNoCase(name, prefix)) names.push_back(std::move(name));
       }
     }
@@ -113,16 +113,16 @@ void EvaluateValueList(CTestResults& results, const Registry& registry, uint32_t
   }
 }
 
-void EvaluateKeyList(CTestResults& results, const Registry& registry, uint32_t root,
-                     std::u16string_view key_path, std::u16string_view prefix, RunStop stop) {
+void EvaluateKeyList(CTestResults& results, const Registry& registry, RegRoot root, std::u16string_view key_path,
+                     std::u16string_view prefix, RunStop stop) {
   std::vector<std::u16string> names;
   {
     RegKey key;
-    if (registry.OpenKey(root, key_path, kValueWalkAccess, key) == ERROR_SUCCESS) {
+    if (registry.OpenKey(root, key_path, kValueWalkAccess, key) == RegError::kSuccess) {
       for (uint32_t index = 0;; ++index) {
         if (stop.Requested()) return;
         std::u16string name;
-        if (registry.EnumKey(key, index, kListNameChars, name) != ERROR_SUCCESS) break;
+        if (registry.EnumKey(key, index, kListNameChars, name) != RegError::kSuccess) break;
         if (StartsWithNoCase(name, prefix)) names.push_back(std::move(name));
       }
     }
@@ -133,9 +133,9 @@ void EvaluateKeyList(CTestResults& results, const Registry& registry, uint32_t r
   }
 }
 
-long EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& parent,
-                 std::u16string_view key_path, bool keep_key, RunStop stop) {
-  if (key_path.empty()) return ERROR_BADKEY;
+RegError EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& parent,
+                     std::u16string_view key_path, bool keep_key, RunStop stop) {
+  if (key_path.empty()) return RegError::kBadKey;
 
   // Depth first over the subtree with an explicit stack of open keys, so a deep
   // tree costs heap, not call stack. Each level enumerates its subkeys by index
@@ -146,26 +146,26 @@ long EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& 
   };
   std::vector<Level> stack;
   stack.emplace_back();
-  long rc = registry.OpenKey(parent, key_path, kKeyWalkAccess, stack.back().key);
-  if (rc != ERROR_SUCCESS) return rc;
+  RegError rc = registry.OpenKey(parent, key_path, kKeyWalkAccess, stack.back().key);
+  if (rc != RegError::kSuccess) return rc;
 
   std::u16string name;
   while (true) {
     if (stop.Requested()) return kErrorRunStopped;
     Level& level = stack.back();
     rc = registry.EnumKey(level.key, level.next_index, kKeyWalkNameChars, name);
-    if (rc == ERROR_NO_MORE_ITEMS) {
+    if (rc == RegError::kNoMoreItems) {
       if (stack.size() == 1) break;  // the action's own key is done with its subkeys
       stack.pop_back();
       continue;
     }
-    if (rc != ERROR_SUCCESS) return rc;
+    if (rc != RegError::kSuccess) return rc;
     ++level.next_index;
-    if (name.empty()) return ERROR_BADKEY;
+    if (name.empty()) return RegError::kBadKey;
     if (stack.size() > kMaxKeyDepth) return kErrorTreeTooDeep;
     RegKey child;
     rc = registry.OpenKey(level.key, name, kKeyWalkAccess, child);
-    if (rc != ERROR_SUCCESS) return rc;
+    if (rc != RegError::kSuccess) return rc;
     stack.push_back(Level{std::move(child), 0});
   }
 
@@ -179,15 +179,15 @@ long EvaluateKey(CTestResults& results, const Registry& registry, const RegKey& 
       ++results.registry_keys_deleted;
       results.AddLine(std::move(line));
     }
-    return ERROR_SUCCESS;
+    return RegError::kSuccess;
   }
   const RegKey& own = stack.front().key;
   for (uint32_t index = 0;; ++index) {
     if (stop.Requested()) return kErrorRunStopped;
-    if (registry.EnumValue(own, index, kKeyWalkNameChars, name) != ERROR_SUCCESS) break;
+    if (registry.EnumValue(own, index, kKeyWalkNameChars, name) != RegError::kSuccess) break;
     AddValueLine(results, root_name, key_path, u'\\', name);
   }
-  return ERROR_SUCCESS;
+  return RegError::kSuccess;
 }
 
 }  // namespace kestrel

@@ -73,8 +73,8 @@ TEST(NamesAgainstWine, LookupsIgnoreCaseOverUnicodeTheProgramsOwnComparisonsDoNo
   EXPECT_TRUE(files.Attributes(base + u"\u00FCN\u00CF\\x.TMP"));
   const std::unique_ptr<Registry> registry = LoadPrefixRegistry(WineProbe::Prefix());
   RegKey opened;
-  ASSERT_EQ(registry->OpenKey(HKEY_CURRENT_USER, asked, KEY_READ, opened), ERROR_SUCCESS);
-  EXPECT_EQ(registry->QueryValue(opened, u"CAF\u00C9", nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(registry->OpenKey(RegRoot::kCurrentUser, asked, reg_access::kRead, opened), RegError::kSuccess);
+  EXPECT_EQ(registry->QueryValue(opened, u"CAF\u00C9", nullptr), RegError::kSuccess);
 
   // The program's own comparisons: a pattern or a list prefix finds Ü for ü
   // only where a-z folding would. The folder in the action's path is found

@@ -93,34 +93,35 @@ void DumpOurs(const Registry& reg, const RegKey& key, const std::u16string& path
   auto& lines = dump.keys[id];
   std::u16string name;
   for (uint32_t i = 0;; ++i) {
-    long rc = reg.EnumValue(key, i, 32768, name);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) {
-      lines.push_back("E\t" + printed + "\tvalue " + std::to_string(i) + ": " + std::to_string(rc));
+    RegError rc = reg.EnumValue(key, i, 32768, name);
+    if (rc == RegError::kNoMoreItems) break;
+    if (rc != RegError::kSuccess) {
+      lines.push_back("E\t" + printed + "\tvalue " + std::to_string(i) + ": " + std::to_string(long(rc)));
       break;
     }
     RegValue value;
     rc = reg.QueryValue(key, name, &value);
-    if (rc != ERROR_SUCCESS) {
-      lines.push_back("E\t" + printed + "\tquery " + WineProbe::Escape(name) + ": " + std::to_string(rc));
+    if (rc != RegError::kSuccess) {
+      lines.push_back("E\t" + printed + "\tquery " + WineProbe::Escape(name) + ": " + std::to_string(long(rc)));
       continue;
     }
-    lines.push_back("V\t" + WineProbe::Escape(name) + "\t" + std::to_string(value.type) + "\t" + Hex(value.data));
+    lines.push_back("V\t" + WineProbe::Escape(name) + "\t" + std::to_string(uint32_t(value.type)) + "\t" +
+                    Hex(value.data));
   }
   if (depth >= max_depth) return;
   for (uint32_t i = 0;; ++i) {
-    long rc = reg.EnumKey(key, i, 32768, name);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) {
-      lines.push_back("E\t" + printed + "\tsubkey " + std::to_string(i) + ": " + std::to_string(rc));
+    RegError rc = reg.EnumKey(key, i, 32768, name);
+    if (rc == RegError::kNoMoreItems) break;
+    if (rc != RegError::kSuccess) {
+      lines.push_back("E\t" + printed + "\tsubkey " + std::to_string(i) + ": " + std::to_string(long(rc)));
       break;
     }
     std::u16string child_path = path.empty() ? name : path + u"\\" + name;
     RegKey child;
-    rc = reg.OpenKey(key, name, KEY_READ, child);
-    if (rc != ERROR_SUCCESS) {
-      dump.keys[ToUtf8(ToUpper(U(WineProbe::Escape(child_path))))].push_back(
-          "E\t" + WineProbe::Escape(child_path) + "\topen: " + std::to_string(rc));
+    rc = reg.OpenKey(key, name, reg_access::kRead, child);
+    if (rc != RegError::kSuccess) {
+      dump.keys[ToUtf8(ToUpper(U(WineProbe::Escape(child_path))))].push_back("E\t" + WineProbe::Escape(child_path) +
+                                                                             "\topen: " + std::to_string(long(rc)));
       continue;
     }
     DumpOurs(reg, child, child_path, depth + 1, max_depth, dump);
@@ -129,15 +130,15 @@ void DumpOurs(const Registry& reg, const RegKey& key, const std::u16string& path
 
 struct Walk {
   const char* root_name;
-  uint32_t root;
+  RegRoot root;
   int depth;  // HKEY_CLASSES_ROOT repeats HKLM\Software\Classes: its top level shows the mapping
 };
 
 const Walk kWalks[] = {
-    {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, 64},
-    {"HKEY_CURRENT_USER", HKEY_CURRENT_USER, 64},
-    {"HKEY_USERS", HKEY_USERS, 64},
-    {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT, 1},
+    {"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine, 64},
+    {"HKEY_CURRENT_USER", RegRoot::kCurrentUser, 64},
+    {"HKEY_USERS", RegRoot::kUsers, 64},
+    {"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot, 1},
 };
 
 TEST(RegistryAgainstWine, EveryKeyAndValueOfAWinebootPrefix) {

@@ -18,8 +18,8 @@ namespace {
 
 using testing::WineProbe;
 
-const int kFolders[] = {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_INTERNET_CACHE,
-                        CSIDL_COMMON_APPDATA};
+const SpecialFolder kFolders[] = {SpecialFolder::kPersonal, SpecialFolder::kAppData, SpecialFolder::kLocalAppData,
+                                  SpecialFolder::kInternetCache, SpecialFolder::kCommonAppData};
 
 // Variables a Windows process of the prefix has from the registry and the
 // prefix layout. Wine also hands every Linux variable to its processes; ours
@@ -58,10 +58,11 @@ TEST(SystemAgainstWine, FoldersEnvironmentAndExpansionOfAWinebootPrefix) {
     std::string query, ours;
   };
   std::vector<Asked> asked;
-  for (int csidl : kFolders) {
+  for (SpecialFolder csidl : kFolders) {
     std::u16string folder;
-    bool ok = system.SpecialFolder(csidl, folder);
-    asked.push_back({"folder\t" + std::to_string(csidl), (ok ? "0\t" : "-2147467259\t") + WineProbe::Escape(folder)});
+    bool ok = system.SpecialFolderPath(csidl, folder);
+    asked.push_back(
+        {"folder\t" + std::to_string(int(csidl)), (ok ? "0\t" : "-2147467259\t") + WineProbe::Escape(folder)});
   }
   asked.push_back({"windir", WineProbe::Escape(system.WindowsDirectory())});
   asked.push_back({"sysdir", WineProbe::Escape(system.SystemDirectory())});

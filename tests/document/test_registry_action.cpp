@@ -6,13 +6,13 @@
 namespace kestrel {
 namespace {
 
-constexpr uint32_t kHkcu = 0x80000001u;
+constexpr RegRoot kHkcu = RegRoot::kCurrentUser;
 
 struct RegCase {
   const char16_t* text;
   int result;
   const char16_t* verb;
-  uint32_t root;
+  RegRoot root;
   const char16_t* root_name;
   const char16_t* key_path;
   const char16_t* value_name;
@@ -27,27 +27,27 @@ TEST(RegistryActionString, ParseAndCompose) {
       {u"  delkey = HKEY_CURRENT_USER\\Software\\Example  ", 1, u"DELKEY", kHkcu, u"HKEY_CURRENT_USER",
        u"Software\\Example", u"", 0, u"DELKEY=HKEY_CURRENT_USER\\Software\\Example"},
       // The last comma splits: key paths may hold commas, value names may not.
-      {u"DELVAL=HKEY_CURRENT_USER\\Software\\A,B,C", 1, u"DELVAL", kHkcu, u"HKEY_CURRENT_USER", u"Software\\A,B",
-       u"C", 1, u"DELVAL=HKEY_CURRENT_USER\\Software\\A,B,C"},
-      {u"DELKEY=hkey_users\\Example", 1, u"DELKEY", 0x80000003u, u"hkey_users", u"Example", u"", 0,
+      {u"DELVAL=HKEY_CURRENT_USER\\Software\\A,B,C", 1, u"DELVAL", kHkcu, u"HKEY_CURRENT_USER", u"Software\\A,B", u"C",
+       1, u"DELVAL=HKEY_CURRENT_USER\\Software\\A,B,C"},
+      {u"DELKEY=hkey_users\\Example", 1, u"DELKEY", RegRoot::kUsers, u"hkey_users", u"Example", u"", 0,
        u"DELKEY=hkey_users\\Example"},
       {u"DELKEY=HKEY_CURRENT_USER\\", 1, u"DELKEY", kHkcu, u"HKEY_CURRENT_USER", u"", u"", 0,
        u"DELKEY=HKEY_CURRENT_USER\\"},
-      {u"EMPTYKEY=HKEY_LOCAL_MACHINE\\Software\\Example", 1, u"EMPTYKEY", 0x80000002u, u"HKEY_LOCAL_MACHINE",
+      {u"EMPTYKEY=HKEY_LOCAL_MACHINE\\Software\\Example", 1, u"EMPTYKEY", RegRoot::kLocalMachine, u"HKEY_LOCAL_MACHINE",
        u"Software\\Example", u"", 0, u"EMPTYKEY=HKEY_LOCAL_MACHINE\\Software\\Example"},
-      {u"DELKEY=HKEY_NOWHERE\\Example", 1, u"DELKEY", 0, u"HKEY_NOWHERE", u"Example", u"", 0,
+      {u"DELKEY=HKEY_NOWHERE\\Example", 1, u"DELKEY", RegRoot{}, u"HKEY_NOWHERE", u"Example", u"", 0,
        u"DELKEY=HKEY_NOWHERE\\Example"},
-      {u"dellist=HKEY_CLASSES_ROOT\\K , Temp ", 1, u"DELLIST", 0x80000000u, u"HKEY_CLASSES_ROOT", u"K", u"Temp", 1,
-       u"DELLIST=HKEY_CLASSES_ROOT\\K,Temp"},
+      {u"dellist=HKEY_CLASSES_ROOT\\K , Temp ", 1, u"DELLIST", RegRoot::kClassesRoot, u"HKEY_CLASSES_ROOT", u"K",
+       u"Temp", 1, u"DELLIST=HKEY_CLASSES_ROOT\\K,Temp"},
       // Verb precedence: DELVAL is tried first wherever it stands.
-      {u"DELKEY=HKEY_CURRENT_USER\\x DELVAL=HKEY_USERS\\a,b", 1, u"DELVAL", 0x80000003u, u"HKEY_USERS", u"a", u"b", 1,
-       u"DELVAL=HKEY_USERS\\a,b"},
+      {u"DELKEY=HKEY_CURRENT_USER\\x DELVAL=HKEY_USERS\\a,b", 1, u"DELVAL", RegRoot::kUsers, u"HKEY_USERS", u"a", u"b",
+       1, u"DELVAL=HKEY_USERS\\a,b"},
       // The split stops early: still a registry action, fields left empty.
-      {u"DELVAL=HKEY_CURRENT_USER\\NoComma", 1, u"DELVAL", 0, u"", u"", u"", 1, u"DELVAL=\\,"},
-      {u"DELKEY=NoBackslash", 1, u"DELKEY", 0, u"", u"", u"", 0, u"DELKEY=\\"},
-      {u"DELVAL=", 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr},
-      {u"   ", 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr},
-      {u"C:\\Temp\\*.tmp /S", 0, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr},
+      {u"DELVAL=HKEY_CURRENT_USER\\NoComma", 1, u"DELVAL", RegRoot{}, u"", u"", u"", 1, u"DELVAL=\\,"},
+      {u"DELKEY=NoBackslash", 1, u"DELKEY", RegRoot{}, u"", u"", u"", 0, u"DELKEY=\\"},
+      {u"DELVAL=", 0, nullptr, RegRoot{}, nullptr, nullptr, nullptr, 0, nullptr},
+      {u"   ", 0, nullptr, RegRoot{}, nullptr, nullptr, nullptr, 0, nullptr},
+      {u"C:\\Temp\\*.tmp /S", 0, nullptr, RegRoot{}, nullptr, nullptr, nullptr, 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
@@ -72,8 +72,8 @@ TEST(RegistryActionString, FailedParseLeavesVerbAtLastTried) {
 }
 
 TEST(RegistryActionString, RootTableLogNames) {
-  EXPECT_EQ(RootLogName(0x80000002u), u"Hkey_Local_Machine");
-  EXPECT_EQ(RootLogName(0), u"");
+  EXPECT_EQ(RootLogName(RegRoot::kLocalMachine), u"Hkey_Local_Machine");
+  EXPECT_EQ(RootLogName(RegRoot{}), u"");
   ASSERT_NE(FindRegistryRoot(u"Hkey_Classes_Root"), nullptr);
   EXPECT_EQ(FindRegistryRoot(u"HKCU"), nullptr);
 }

@@ -14,9 +14,9 @@ class FixedSystem final : public SystemInfo {
  public:
   std::u16string WindowsDirectory() const override { return u"C:\\windows"; }
   std::u16string SystemDirectory() const override { return u"C:\\windows\\system32\\"; }
-  bool SpecialFolder(int csidl, std::u16string& out) const override {
-    if (csidl == CSIDL_INTERNET_CACHE) return false;
-    out = u"C:\\users\\joe\\Folder" + FormatDecimal(csidl) + u"\\ ";
+  bool SpecialFolderPath(SpecialFolder folder_id, std::u16string& out) const override {
+    if (folder_id == SpecialFolder::kInternetCache) return false;
+    out = u"C:\\users\\joe\\Folder" + FormatDecimal(int(folder_id)) + u"\\ ";
     return true;
   }
   bool UserName(std::u16string& out) const override {

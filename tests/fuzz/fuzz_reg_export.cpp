@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegRootTrees trees;
   HiveLoadReport report;
   bool applied = ApplyRegExport(fuzz::Bytes(data, size), trees, &report);
-  for (uint32_t root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS}) {
+  for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers}) {
     const RegNode* tree = trees.Tree(root);
     fuzz::Expect(tree != nullptr, "a root has no tree");
     if (!applied) fuzz::Expect(tree->children().empty() && tree->values().empty(), "a text that is no export added keys");

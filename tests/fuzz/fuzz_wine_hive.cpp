@@ -16,7 +16,8 @@ void Walk(const RegNode& node, size_t depth) {
   for (const RegStoredValue& value : node.values()) {
     const RegStoredValue* found = node.FindValue(value.name);
     fuzz::Expect(found != nullptr, "stored value not found by its name", value.name);
-    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) RegValueText(value.data.data(), value.data.size());
+    if (value.type == RegType::kSz || value.type == RegType::kExpandSz)
+      RegValueText(value.data.data(), value.data.size());
   }
   for (const auto& [name, child] : node.children()) {
     fuzz::Expect(node.FindChild(name) == child, "subkey not found by its name", name);

@@ -9,14 +9,14 @@ namespace {
 std::vector<std::u16string> SubkeyNames(const Registry& reg, const RegKey& key) {
   std::vector<std::u16string> names;
   std::u16string name;
-  for (uint32_t i = 0; reg.EnumKey(key, i, 260, name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  for (uint32_t i = 0; reg.EnumKey(key, i, 260, name) == RegError::kSuccess; ++i) names.push_back(name);
   return names;
 }
 
 std::vector<std::u16string> ValueNames(const Registry& reg, const RegKey& key) {
   std::vector<std::u16string> names;
   std::u16string name;
-  for (uint32_t i = 0; reg.EnumValue(key, i, 260, name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  for (uint32_t i = 0; reg.EnumValue(key, i, 260, name) == RegError::kSuccess; ++i) names.push_back(name);
   return names;
 }
 
@@ -30,208 +30,219 @@ TEST(RegValueData, TextRoundTripStopsAtTerminator) {
 
 TEST(MemoryRegistry, ValuesOfEveryKindReadBackWithTheirType) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_CURRENT_USER, u"Software\\Example", u"", u"default")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example", u"Name", u"text")
-      .SetExpandString(HKEY_CURRENT_USER, u"Software\\Example", u"Path", u"%TEMP%\\x")
-      .SetDword(HKEY_CURRENT_USER, u"Software\\Example", u"Count", 0x01020304)
-      .SetBinary(HKEY_CURRENT_USER, u"Software\\Example", u"Blob", {1, 2, 3})
-      .SetMultiString(HKEY_CURRENT_USER, u"Software\\Example", u"List", {u"a", u"bc"});
+  reg.SetString(RegRoot::kCurrentUser, u"Software\\Example", u"", u"default")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example", u"Name", u"text")
+      .SetExpandString(RegRoot::kCurrentUser, u"Software\\Example", u"Path", u"%TEMP%\\x")
+      .SetDword(RegRoot::kCurrentUser, u"Software\\Example", u"Count", 0x01020304)
+      .SetBinary(RegRoot::kCurrentUser, u"Software\\Example", u"Blob", {1, 2, 3})
+      .SetMultiString(RegRoot::kCurrentUser, u"Software\\Example", u"List", {u"a", u"bc"});
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"software\\EXAMPLE", KEY_READ, key), ERROR_SUCCESS);
-  struct Case { const char16_t* name; uint32_t type; std::vector<uint8_t> data; };
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"software\\EXAMPLE", reg_access::kRead, key), RegError::kSuccess);
+  struct Case {
+    const char16_t* name;
+    RegType type;
+    std::vector<uint8_t> data;
+  };
   const Case cases[] = {
-      {u"", REG_SZ, RegTextData(u"default")},
-      {u"name", REG_SZ, RegTextData(u"text")},
-      {u"PATH", REG_EXPAND_SZ, RegTextData(u"%TEMP%\\x")},
-      {u"Count", REG_DWORD, {4, 3, 2, 1}},
-      {u"blob", REG_BINARY, {1, 2, 3}},
-      {u"List", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 'c', 0, 0, 0, 0, 0}},
+      {u"", RegType::kSz, RegTextData(u"default")},
+      {u"name", RegType::kSz, RegTextData(u"text")},
+      {u"PATH", RegType::kExpandSz, RegTextData(u"%TEMP%\\x")},
+      {u"Count", RegType::kDword, {4, 3, 2, 1}},
+      {u"blob", RegType::kBinary, {1, 2, 3}},
+      {u"List", RegType::kMultiSz, {'a', 0, 0, 0, 'b', 0, 'c', 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     RegValue v;
-    ASSERT_EQ(reg.QueryValue(key, c.name, &v), ERROR_SUCCESS) << ToUtf8(c.name);
+    ASSERT_EQ(reg.QueryValue(key, c.name, &v), RegError::kSuccess) << ToUtf8(c.name);
     EXPECT_EQ(v.type, c.type) << ToUtf8(c.name);
     EXPECT_EQ(v.data, c.data) << ToUtf8(c.name);
-    EXPECT_EQ(reg.QueryValue(key, c.name, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(reg.QueryValue(key, c.name, nullptr), RegError::kSuccess);
   }
-  EXPECT_EQ(reg.QueryValue(key, u"Missing", nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg.QueryValue(key, u"Missing", nullptr), RegError::kFileNotFound);
   EXPECT_EQ(ValueNames(reg, key),
             (std::vector<std::u16string>{u"", u"Name", u"Path", u"Count", u"Blob", u"List"}));
 }
 
 TEST(MemoryRegistry, SettingAValueAgainReplacesItInPlace) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_CURRENT_USER, u"K", u"a", u"1")
-      .SetString(HKEY_CURRENT_USER, u"K", u"b", u"2")
-      .SetDword(HKEY_CURRENT_USER, u"K", u"A", 7);
+  reg.SetString(RegRoot::kCurrentUser, u"K", u"a", u"1")
+      .SetString(RegRoot::kCurrentUser, u"K", u"b", u"2")
+      .SetDword(RegRoot::kCurrentUser, u"K", u"A", 7);
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"K", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"K", reg_access::kRead, key), RegError::kSuccess);
   EXPECT_EQ(ValueNames(reg, key), (std::vector<std::u16string>{u"a", u"b"}));
   RegValue v;
-  ASSERT_EQ(reg.QueryValue(key, u"a", &v), ERROR_SUCCESS);
-  EXPECT_EQ(v.type, REG_DWORD);
+  ASSERT_EQ(reg.QueryValue(key, u"a", &v), RegError::kSuccess);
+  EXPECT_EQ(v.type, RegType::kDword);
 }
 
 TEST(MemoryRegistry, ManyValuesKeepOrderAndLookup) {
   MemoryRegistry reg;
-  for (int i = 0; i < 200; ++i)
-    reg.SetDword(HKEY_LOCAL_MACHINE, u"Big", U("v" + std::to_string(i)), uint32_t(i));
-  reg.SetDword(HKEY_LOCAL_MACHINE, u"Big", u"V150", 9999);  // past the size where lookups are indexed
+  for (int i = 0; i < 200; ++i) reg.SetDword(RegRoot::kLocalMachine, u"Big", U("v" + std::to_string(i)), uint32_t(i));
+  reg.SetDword(RegRoot::kLocalMachine, u"Big", u"V150", 9999);  // past the size where lookups are indexed
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Big", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Big", reg_access::kRead, key), RegError::kSuccess);
   auto names = ValueNames(reg, key);
   ASSERT_EQ(names.size(), 200u);
   EXPECT_EQ(names[150], u"v150");
   RegValue v;
-  ASSERT_EQ(reg.QueryValue(key, u"v150", &v), ERROR_SUCCESS);
+  ASSERT_EQ(reg.QueryValue(key, u"v150", &v), RegError::kSuccess);
   EXPECT_EQ(v.data, (std::vector<uint8_t>{0x0F, 0x27, 0, 0}));
 }
 
 TEST(MemoryRegistry, SubkeysEnumerateSortedWithoutRegardToCase) {
   MemoryRegistry reg;
   for (auto name : {u"beta", u"Alpha", u"_under", u"GAMMA", u"alpha2", u"Zeta", u"a"})
-    reg.AddKey(HKEY_LOCAL_MACHINE, std::u16string(u"Software\\") + name);
+    reg.AddKey(RegRoot::kLocalMachine, std::u16string(u"Software\\") + name);
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Software", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Software", reg_access::kRead, key), RegError::kSuccess);
   // "_" (0x5F) sorts after the upper-cased letters, as on Windows.
   EXPECT_EQ(SubkeyNames(reg, key), (std::vector<std::u16string>{u"a", u"Alpha", u"alpha2", u"beta",
                                                                  u"GAMMA", u"Zeta", u"_under"}));
   // Out-of-order and repeated indexes give the same answers as a fresh walk.
   std::u16string name;
-  EXPECT_EQ(reg.EnumKey(key, 4, 260, name), ERROR_SUCCESS);
+  EXPECT_EQ(reg.EnumKey(key, 4, 260, name), RegError::kSuccess);
   EXPECT_EQ(name, u"GAMMA");
-  EXPECT_EQ(reg.EnumKey(key, 1, 260, name), ERROR_SUCCESS);
+  EXPECT_EQ(reg.EnumKey(key, 1, 260, name), RegError::kSuccess);
   EXPECT_EQ(name, u"Alpha");
-  EXPECT_EQ(reg.EnumKey(key, 7, 260, name), ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(SubkeyNames(reg, RegKey::Root(HKEY_LOCAL_MACHINE)), (std::vector<std::u16string>{u"Software"}));
+  EXPECT_EQ(reg.EnumKey(key, 7, 260, name), RegError::kNoMoreItems);
+  EXPECT_EQ(SubkeyNames(reg, RegKey::Root(RegRoot::kLocalMachine)), (std::vector<std::u16string>{u"Software"}));
 }
 
 TEST(MemoryRegistry, NameBufferBoundaryAnswersMoreData) {
   MemoryRegistry reg;
   std::u16string fits(259, u'k'), too_long(260, u'k');
-  reg.AddKey(HKEY_CURRENT_USER, u"K\\" + fits).AddKey(HKEY_CURRENT_USER, u"K\\" + too_long);
-  reg.SetDword(HKEY_CURRENT_USER, u"K", fits, 1).SetDword(HKEY_CURRENT_USER, u"K", too_long, 2);
+  reg.AddKey(RegRoot::kCurrentUser, u"K\\" + fits).AddKey(RegRoot::kCurrentUser, u"K\\" + too_long);
+  reg.SetDword(RegRoot::kCurrentUser, u"K", fits, 1).SetDword(RegRoot::kCurrentUser, u"K", too_long, 2);
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"K", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"K", reg_access::kRead, key), RegError::kSuccess);
   std::u16string name;
-  EXPECT_EQ(reg.EnumKey(key, 0, 260, name), ERROR_SUCCESS);
+  EXPECT_EQ(reg.EnumKey(key, 0, 260, name), RegError::kSuccess);
   EXPECT_EQ(name, fits);
-  EXPECT_EQ(reg.EnumKey(key, 1, 260, name), ERROR_MORE_DATA);
-  EXPECT_EQ(reg.EnumKey(key, 1, 261, name), ERROR_SUCCESS);
-  EXPECT_EQ(reg.EnumValue(key, 0, 260, name), ERROR_SUCCESS);
-  EXPECT_EQ(reg.EnumValue(key, 1, 260, name), ERROR_MORE_DATA);
-  EXPECT_EQ(reg.EnumValue(key, 2, 260, name), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(reg.EnumKey(key, 1, 260, name), RegError::kMoreData);
+  EXPECT_EQ(reg.EnumKey(key, 1, 261, name), RegError::kSuccess);
+  EXPECT_EQ(reg.EnumValue(key, 0, 260, name), RegError::kSuccess);
+  EXPECT_EQ(reg.EnumValue(key, 1, 260, name), RegError::kMoreData);
+  EXPECT_EQ(reg.EnumValue(key, 2, 260, name), RegError::kNoMoreItems);
 }
 
 TEST(MemoryRegistry, QueryValueReportsMoreDataOverTheLimit) {
   MemoryRegistry reg;
-  reg.SetBinary(HKEY_LOCAL_MACHINE, u"K", u"exact", std::vector<uint8_t>(5198, 1))
-      .SetBinary(HKEY_LOCAL_MACHINE, u"K", u"over", std::vector<uint8_t>(5199, 1));
+  reg.SetBinary(RegRoot::kLocalMachine, u"K", u"exact", std::vector<uint8_t>(5198, 1))
+      .SetBinary(RegRoot::kLocalMachine, u"K", u"over", std::vector<uint8_t>(5199, 1));
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"K", KEY_QUERY_VALUE, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"K", reg_access::kQueryValue, key), RegError::kSuccess);
   RegValue v;
-  EXPECT_EQ(reg.QueryValue(key, u"exact", &v, 5198), ERROR_SUCCESS);
+  EXPECT_EQ(reg.QueryValue(key, u"exact", &v, 5198), RegError::kSuccess);
   EXPECT_EQ(v.data.size(), 5198u);
-  EXPECT_EQ(reg.QueryValue(key, u"over", &v, 5198), ERROR_MORE_DATA);
-  EXPECT_EQ(reg.QueryValue(key, u"over", nullptr, 5198), ERROR_SUCCESS);  // only asks for existence
+  EXPECT_EQ(reg.QueryValue(key, u"over", &v, 5198), RegError::kMoreData);
+  EXPECT_EQ(reg.QueryValue(key, u"over", nullptr, 5198), RegError::kSuccess);  // only asks for existence
 }
 
 TEST(MemoryRegistry, NotDeletableKeyRefusesWritingRightsButReads) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_LOCAL_MACHINE, u"Locked\\Child", u"v", u"x")
-      .SetNotDeletable(HKEY_LOCAL_MACHINE, u"Locked");
-  const uint32_t delete_rights = DELETE | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS;
+  reg.SetString(RegRoot::kLocalMachine, u"Locked\\Child", u"v", u"x")
+      .SetNotDeletable(RegRoot::kLocalMachine, u"Locked");
+  const uint32_t delete_rights =
+      reg_access::kDelete | reg_access::kQueryValue | reg_access::kSetValue | reg_access::kEnumerateSubKeys;
   RegKey key;
-  EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Locked", KEY_ALL_ACCESS, key), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Locked", reg_access::kAllAccess, key), RegError::kAccessDenied);
   EXPECT_FALSE(key.IsOpen());
-  EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Locked", delete_rights, key), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Locked", KEY_READ, key), ERROR_SUCCESS);
+  EXPECT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Locked", delete_rights, key), RegError::kAccessDenied);
+  EXPECT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Locked", reg_access::kRead, key), RegError::kSuccess);
   RegKey child;
-  EXPECT_EQ(reg.OpenKey(key, u"Child", KEY_ALL_ACCESS, child), ERROR_SUCCESS);
-  EXPECT_EQ(reg.QueryValue(child, u"V", nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(reg.OpenKey(key, u"Child", reg_access::kAllAccess, child), RegError::kSuccess);
+  EXPECT_EQ(reg.QueryValue(child, u"V", nullptr), RegError::kSuccess);
 }
 
 TEST(MemoryRegistry, OpenPathForms) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_CURRENT_USER, u"Software\\Example\\Sub", u"v", u"x");
-  struct Case { const char16_t* path; long rc; };
+  reg.SetString(RegRoot::kCurrentUser, u"Software\\Example\\Sub", u"v", u"x");
+  struct Case {
+    const char16_t* path;
+    RegError rc;
+  };
   const Case cases[] = {
-      {u"Software\\Example\\Sub", ERROR_SUCCESS},
-      {u"SOFTWARE\\example\\sUB", ERROR_SUCCESS},
-      {u"Software\\Example\\Sub\\", ERROR_SUCCESS},
-      {u"Software\\Missing", ERROR_FILE_NOT_FOUND},
-      {u"Software\\Example\\Sub\\Deeper", ERROR_FILE_NOT_FOUND},
-      {u"\\Software", ERROR_BAD_PATHNAME},
-      {u"Software\\\\Example", ERROR_BAD_PATHNAME},
+      {u"Software\\Example\\Sub", RegError::kSuccess},
+      {u"SOFTWARE\\example\\sUB", RegError::kSuccess},
+      {u"Software\\Example\\Sub\\", RegError::kSuccess},
+      {u"Software\\Missing", RegError::kFileNotFound},
+      {u"Software\\Example\\Sub\\Deeper", RegError::kFileNotFound},
+      {u"\\Software", RegError::kBadPathname},
+      {u"Software\\\\Example", RegError::kBadPathname},
   };
   for (const auto& c : cases) {
     RegKey key;
-    EXPECT_EQ(reg.OpenKey(HKEY_CURRENT_USER, c.path, KEY_READ, key), c.rc) << ToUtf8(c.path);
-    EXPECT_EQ(key.IsOpen(), c.rc == ERROR_SUCCESS) << ToUtf8(c.path);
+    EXPECT_EQ(reg.OpenKey(RegRoot::kCurrentUser, c.path, reg_access::kRead, key), c.rc) << ToUtf8(c.path);
+    EXPECT_EQ(key.IsOpen(), c.rc == RegError::kSuccess) << ToUtf8(c.path);
   }
   // Below an opened key, and the empty path opening the key itself again.
   RegKey example, again, sub;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"Software\\Example", KEY_READ, example), ERROR_SUCCESS);
-  ASSERT_EQ(reg.OpenKey(example, u"", KEY_READ, again), ERROR_SUCCESS);
-  ASSERT_EQ(reg.OpenKey(again, u"sub", KEY_READ, sub), ERROR_SUCCESS);
-  EXPECT_EQ(reg.QueryValue(sub, u"v", nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"Software\\Example", reg_access::kRead, example), RegError::kSuccess);
+  ASSERT_EQ(reg.OpenKey(example, u"", reg_access::kRead, again), RegError::kSuccess);
+  ASSERT_EQ(reg.OpenKey(again, u"sub", reg_access::kRead, sub), RegError::kSuccess);
+  EXPECT_EQ(reg.QueryValue(sub, u"v", nullptr), RegError::kSuccess);
   RegKey root;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"", KEY_READ, root), ERROR_SUCCESS);
-  EXPECT_EQ(root.RootValue(), HKEY_CURRENT_USER);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"", reg_access::kRead, root), RegError::kSuccess);
+  EXPECT_EQ(root.RootValue(), RegRoot::kCurrentUser);
   // Roots stay apart; closed or foreign keys are refused.
-  EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"Software", KEY_READ, sub), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"Software", reg_access::kRead, sub), RegError::kFileNotFound);
   RegKey closed;
-  EXPECT_EQ(reg.OpenKey(closed, u"Software", KEY_READ, sub), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(reg.QueryValue(closed, u"", nullptr), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(reg.OpenKey(0x80000005u, u"", KEY_READ, sub), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(reg.OpenKey(closed, u"Software", reg_access::kRead, sub), RegError::kInvalidHandle);
+  EXPECT_EQ(reg.QueryValue(closed, u"", nullptr), RegError::kInvalidHandle);
+  EXPECT_EQ(reg.OpenKey(RegRoot{0x80000005u}, u"", reg_access::kRead, sub), RegError::kInvalidHandle);
 }
 
 TEST(MemoryRegistry, LinksAreFollowedAndCyclesEndAsNotFound) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_LOCAL_MACHINE, u"System\\ControlSet001\\Control", u"v", u"x")
-      .AddLink(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet", u"\\Registry\\Machine\\System\\ControlSet001")
-      .AddLink(HKEY_CURRENT_USER, u"ToMachine", u"\\REGISTRY\\MACHINE")
-      .AddLink(HKEY_LOCAL_MACHINE, u"LoopA", u"\\Registry\\Machine\\LoopB")
-      .AddLink(HKEY_LOCAL_MACHINE, u"LoopB", u"\\Registry\\Machine\\LoopA")
-      .AddLink(HKEY_LOCAL_MACHINE, u"Self", u"\\Registry\\Machine\\Self\\x")
-      .AddLink(HKEY_LOCAL_MACHINE, u"Dangling", u"\\Registry\\Machine\\Nowhere")
-      .AddLink(HKEY_LOCAL_MACHINE, u"Foreign", u"C:\\not\\a\\key")
-      .SetString(HKEY_USERS, u"S-1\\Env", u"TEMP", u"t")
-      .AddLink(HKEY_LOCAL_MACHINE, u"ToUser", u"\\Registry\\User\\S-1");
-  struct Case { uint32_t root; const char16_t* path; long rc; };
+  reg.SetString(RegRoot::kLocalMachine, u"System\\ControlSet001\\Control", u"v", u"x")
+      .AddLink(RegRoot::kLocalMachine, u"System\\CurrentControlSet", u"\\Registry\\Machine\\System\\ControlSet001")
+      .AddLink(RegRoot::kCurrentUser, u"ToMachine", u"\\REGISTRY\\MACHINE")
+      .AddLink(RegRoot::kLocalMachine, u"LoopA", u"\\Registry\\Machine\\LoopB")
+      .AddLink(RegRoot::kLocalMachine, u"LoopB", u"\\Registry\\Machine\\LoopA")
+      .AddLink(RegRoot::kLocalMachine, u"Self", u"\\Registry\\Machine\\Self\\x")
+      .AddLink(RegRoot::kLocalMachine, u"Dangling", u"\\Registry\\Machine\\Nowhere")
+      .AddLink(RegRoot::kLocalMachine, u"Foreign", u"C:\\not\\a\\key")
+      .SetString(RegRoot::kUsers, u"S-1\\Env", u"TEMP", u"t")
+      .AddLink(RegRoot::kLocalMachine, u"ToUser", u"\\Registry\\User\\S-1");
+  struct Case {
+    RegRoot root;
+    const char16_t* path;
+    RegError rc;
+  };
   const Case cases[] = {
-      {HKEY_LOCAL_MACHINE, u"system\\currentcontrolset\\Control", ERROR_SUCCESS},
-      {HKEY_CURRENT_USER, u"ToMachine\\System\\CurrentControlSet\\Control", ERROR_SUCCESS},
-      {HKEY_LOCAL_MACHINE, u"ToUser\\Env", ERROR_SUCCESS},
-      {HKEY_LOCAL_MACHINE, u"LoopA", ERROR_FILE_NOT_FOUND},
-      {HKEY_LOCAL_MACHINE, u"Self", ERROR_FILE_NOT_FOUND},
-      {HKEY_LOCAL_MACHINE, u"Dangling", ERROR_FILE_NOT_FOUND},
-      {HKEY_LOCAL_MACHINE, u"Foreign", ERROR_FILE_NOT_FOUND},
+      {RegRoot::kLocalMachine, u"system\\currentcontrolset\\Control", RegError::kSuccess},
+      {RegRoot::kCurrentUser, u"ToMachine\\System\\CurrentControlSet\\Control", RegError::kSuccess},
+      {RegRoot::kLocalMachine, u"ToUser\\Env", RegError::kSuccess},
+      {RegRoot::kLocalMachine, u"LoopA", RegError::kFileNotFound},
+      {RegRoot::kLocalMachine, u"Self", RegError::kFileNotFound},
+      {RegRoot::kLocalMachine, u"Dangling", RegError::kFileNotFound},
+      {RegRoot::kLocalMachine, u"Foreign", RegError::kFileNotFound},
   };
   for (const auto& c : cases) {
     RegKey key;
-    EXPECT_EQ(reg.OpenKey(c.root, c.path, KEY_READ, key), c.rc) << ToUtf8(c.path);
+    EXPECT_EQ(reg.OpenKey(c.root, c.path, reg_access::kRead, key), c.rc) << ToUtf8(c.path);
   }
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control", KEY_READ, key),
-            ERROR_SUCCESS);
-  EXPECT_EQ(reg.QueryValue(key, u"v", nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control", reg_access::kRead, key),
+            RegError::kSuccess);
+  EXPECT_EQ(reg.QueryValue(key, u"v", nullptr), RegError::kSuccess);
   // The link itself is listed by its parent under its own name.
   RegKey system;
-  ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"System", KEY_READ, system), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"System", reg_access::kRead, system), RegError::kSuccess);
   EXPECT_EQ(SubkeyNames(reg, system),
             (std::vector<std::u16string>{u"ControlSet001", u"CurrentControlSet"}));
 }
 
 TEST(MemoryRegistry, EnumerationCursorSurvivesKeysAddedLater) {
   MemoryRegistry reg;
-  reg.AddKey(HKEY_CURRENT_USER, u"K\\b").AddKey(HKEY_CURRENT_USER, u"K\\d");
+  reg.AddKey(RegRoot::kCurrentUser, u"K\\b").AddKey(RegRoot::kCurrentUser, u"K\\d");
   RegKey key;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"K", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"K", reg_access::kRead, key), RegError::kSuccess);
   std::u16string name;
-  ASSERT_EQ(reg.EnumKey(key, 0, 260, name), ERROR_SUCCESS);
-  reg.AddKey(HKEY_CURRENT_USER, u"K\\a");
-  ASSERT_EQ(reg.EnumKey(key, 1, 260, name), ERROR_SUCCESS);
+  ASSERT_EQ(reg.EnumKey(key, 0, 260, name), RegError::kSuccess);
+  reg.AddKey(RegRoot::kCurrentUser, u"K\\a");
+  ASSERT_EQ(reg.EnumKey(key, 1, 260, name), RegError::kSuccess);
   EXPECT_EQ(name, u"b");
 }
 

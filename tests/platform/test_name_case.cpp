@@ -56,9 +56,10 @@ TEST(NameCase, PrefixPathsAndRegistryNamesIgnoreCaseOverUnicode) {
 
   const auto registry = LoadPrefixRegistry(prefix.Root());
   RegKey key;
-  ASSERT_EQ(registry->OpenKey(HKEY_CURRENT_USER, u"software\\\u00C9T\u00C9", KEY_READ, key), ERROR_SUCCESS);
-  EXPECT_EQ(registry->QueryValue(key, u"CAF\u00C9", nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(registry->QueryValue(key, u"CAF\u00C8", nullptr), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(registry->OpenKey(RegRoot::kCurrentUser, u"software\\\u00C9T\u00C9", reg_access::kRead, key),
+            RegError::kSuccess);
+  EXPECT_EQ(registry->QueryValue(key, u"CAF\u00C9", nullptr), RegError::kSuccess);
+  EXPECT_EQ(registry->QueryValue(key, u"CAF\u00C8", nullptr), RegError::kFileNotFound);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ std::u16string Env(const SystemInfo& system, std::u16string_view name) {
   return system.Environment(name, value) ? value : u"<undefined>";
 }
 
-std::u16string Folder(const SystemInfo& system, int csidl) {
+std::u16string Folder(const SystemInfo& system, SpecialFolder csidl) {
   std::u16string value;
-  return system.SpecialFolder(csidl, value) ? value : u"<none>";
+  return system.SpecialFolderPath(csidl, value) ? value : u"<none>";
 }
 
 TEST(ExpandEnvironment, ExpandsDefinedNamesAndKeepsTheRest) {
   MemoryRegistry registry;
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"Foo", u"bar");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"Foo", u"bar");
   PrefixSystemInfo system(registry, u"joe");
 
   struct Case {
@@ -76,12 +76,13 @@ TEST(PrefixSystemInfo, EmptyRegistryGivesWineDefaults) {
 
   EXPECT_EQ(system.WindowsDirectory(), u"C:\\windows");
   EXPECT_EQ(system.SystemDirectory(), u"C:\\windows\\system32");
-  EXPECT_EQ(Folder(system, CSIDL_APPDATA), u"C:\\users\\joe\\AppData\\Roaming");
-  EXPECT_EQ(Folder(system, CSIDL_LOCAL_APPDATA), u"C:\\users\\joe\\AppData\\Local");
-  EXPECT_EQ(Folder(system, CSIDL_INTERNET_CACHE), u"C:\\users\\joe\\AppData\\Local\\Microsoft\\Windows\\INetCache");
-  EXPECT_EQ(Folder(system, CSIDL_PERSONAL), u"C:\\users\\joe\\Documents");
-  EXPECT_EQ(Folder(system, CSIDL_COMMON_APPDATA), u"C:\\ProgramData");
-  EXPECT_EQ(Folder(system, 0x1c0), u"<none>");
+  EXPECT_EQ(Folder(system, SpecialFolder::kAppData), u"C:\\users\\joe\\AppData\\Roaming");
+  EXPECT_EQ(Folder(system, SpecialFolder::kLocalAppData), u"C:\\users\\joe\\AppData\\Local");
+  EXPECT_EQ(Folder(system, SpecialFolder::kInternetCache),
+            u"C:\\users\\joe\\AppData\\Local\\Microsoft\\Windows\\INetCache");
+  EXPECT_EQ(Folder(system, SpecialFolder::kPersonal), u"C:\\users\\joe\\Documents");
+  EXPECT_EQ(Folder(system, SpecialFolder::kCommonAppData), u"C:\\ProgramData");
+  EXPECT_EQ(Folder(system, SpecialFolder{0x1c0}), u"<none>");
   std::u16string name;
   ASSERT_TRUE(system.UserName(name));
   EXPECT_EQ(name, u"joe");
@@ -99,26 +100,26 @@ TEST(PrefixSystemInfo, EmptyRegistryGivesWineDefaults) {
 
 TEST(PrefixSystemInfo, EnvironmentFollowsWineOrder) {
   MemoryRegistry registry;
-  registry.SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows NT\\CurrentVersion", u"SystemRoot",
+  registry.SetString(RegRoot::kLocalMachine, u"Software\\Microsoft\\Windows NT\\CurrentVersion", u"SystemRoot",
                      u"D:\\Win\\");
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, kSession, u"windir", u"%SystemRoot%");
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, kSession, u"PATH", u"%SystemRoot%\\system32");
+  registry.SetExpandString(RegRoot::kLocalMachine, kSession, u"windir", u"%SystemRoot%");
+  registry.SetExpandString(RegRoot::kLocalMachine, kSession, u"PATH", u"%SystemRoot%\\system32");
   // Uses variables that only the user's keys, read later, define.
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, kSession, u"Later", u"%USERPROFILE%|%Mine%");
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"PATH", u"D:\\tools");
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"Mine", u"mine");
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"SystemRoot", u"overridden");
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"ProgramFiles", u"overridden");
-  registry.SetValue(HKEY_CURRENT_USER, u"Environment", u"Number", REG_DWORD, {1, 0, 0, 0});
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"USERPROFILE", u"D:\\users\\joe");
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"HOMESHARE", u"");  // empty: not set
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"Gone", u"x");
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"gone", u"");     // removes it
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+  registry.SetExpandString(RegRoot::kLocalMachine, kSession, u"Later", u"%USERPROFILE%|%Mine%");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"PATH", u"D:\\tools");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"Mine", u"mine");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"SystemRoot", u"overridden");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"ProgramFiles", u"overridden");
+  registry.SetValue(RegRoot::kCurrentUser, u"Environment", u"Number", RegType::kDword, {1, 0, 0, 0});
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"USERPROFILE", u"D:\\users\\joe");
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"HOMESHARE", u"");  // empty: not set
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"Gone", u"x");
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"gone", u"");  // removes it
+  registry.SetExpandString(RegRoot::kLocalMachine, u"Software\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
                            u"ProgramData", u"%SystemDrive%\\Data");
-  registry.SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion",
-                     u"ProgramFilesDir (x86)", u"D:\\Programs32");
-  registry.SetString(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+  registry.SetString(RegRoot::kLocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir (x86)",
+                     u"D:\\Programs32");
+  registry.SetString(RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
                      u"ComputerName", u"BOX");
   PrefixSystemInfo system(registry, u"joe");
 
@@ -139,26 +140,27 @@ TEST(PrefixSystemInfo, EnvironmentFollowsWineOrder) {
   EXPECT_EQ(Env(system, u"HOMESHARE"), u"<undefined>");
   EXPECT_EQ(Env(system, u"Gone"), u"<undefined>");
   // The profile folder comes from the environment.
-  EXPECT_EQ(Folder(system, CSIDL_PERSONAL), u"D:\\users\\joe\\Documents");
-  EXPECT_EQ(Folder(system, CSIDL_COMMON_APPDATA), u"D:\\Data");
+  EXPECT_EQ(Folder(system, SpecialFolder::kPersonal), u"D:\\users\\joe\\Documents");
+  EXPECT_EQ(Folder(system, SpecialFolder::kCommonAppData), u"D:\\Data");
 }
 
 TEST(PrefixSystemInfo, SpecialFoldersPreferUserShellFoldersThenShellFolders) {
   MemoryRegistry registry;
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"USERPROFILE", u"C:\\users\\joe");
-  registry.SetExpandString(HKEY_CURRENT_USER, kUserShell, u"AppData", u"%USERPROFILE%\\Roam");
-  registry.SetString(HKEY_CURRENT_USER, kShell, u"AppData", u"C:\\ignored");
-  registry.SetString(HKEY_CURRENT_USER, kShell, u"Local AppData", u"C:\\from\\shell folders");
-  registry.SetString(HKEY_CURRENT_USER, kUserShell, u"Personal", u"E:\\Docs");  // a plain string
-  registry.SetExpandString(HKEY_CURRENT_USER, kUserShell, u"Cache", u"");       // empty: not an answer
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, kUserShell, u"Common AppData", u"%ProgramData%\\Common");
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"USERPROFILE", u"C:\\users\\joe");
+  registry.SetExpandString(RegRoot::kCurrentUser, kUserShell, u"AppData", u"%USERPROFILE%\\Roam");
+  registry.SetString(RegRoot::kCurrentUser, kShell, u"AppData", u"C:\\ignored");
+  registry.SetString(RegRoot::kCurrentUser, kShell, u"Local AppData", u"C:\\from\\shell folders");
+  registry.SetString(RegRoot::kCurrentUser, kUserShell, u"Personal", u"E:\\Docs");  // a plain string
+  registry.SetExpandString(RegRoot::kCurrentUser, kUserShell, u"Cache", u"");       // empty: not an answer
+  registry.SetExpandString(RegRoot::kLocalMachine, kUserShell, u"Common AppData", u"%ProgramData%\\Common");
   PrefixSystemInfo system(registry, u"joe");
 
-  EXPECT_EQ(Folder(system, CSIDL_APPDATA), u"C:\\users\\joe\\Roam");
-  EXPECT_EQ(Folder(system, CSIDL_LOCAL_APPDATA), u"C:\\from\\shell folders");
-  EXPECT_EQ(Folder(system, CSIDL_PERSONAL), u"E:\\Docs");
-  EXPECT_EQ(Folder(system, CSIDL_INTERNET_CACHE), u"C:\\users\\joe\\AppData\\Local\\Microsoft\\Windows\\INetCache");
-  EXPECT_EQ(Folder(system, CSIDL_COMMON_APPDATA), u"C:\\ProgramData\\Common");
+  EXPECT_EQ(Folder(system, SpecialFolder::kAppData), u"C:\\users\\joe\\Roam");
+  EXPECT_EQ(Folder(system, SpecialFolder::kLocalAppData), u"C:\\from\\shell folders");
+  EXPECT_EQ(Folder(system, SpecialFolder::kPersonal), u"E:\\Docs");
+  EXPECT_EQ(Folder(system, SpecialFolder::kInternetCache),
+            u"C:\\users\\joe\\AppData\\Local\\Microsoft\\Windows\\INetCache");
+  EXPECT_EQ(Folder(system, SpecialFolder::kCommonAppData), u"C:\\ProgramData\\Common");
 }
 
 TEST(PrefixSystemInfo, UnknownUserHasNoNameAndNoProfileFolders) {
@@ -166,8 +168,8 @@ TEST(PrefixSystemInfo, UnknownUserHasNoNameAndNoProfileFolders) {
   PrefixSystemInfo system(registry, u"");
   std::u16string name;
   EXPECT_FALSE(system.UserName(name));
-  EXPECT_EQ(Folder(system, CSIDL_APPDATA), u"<none>");
-  EXPECT_EQ(Folder(system, CSIDL_COMMON_APPDATA), u"C:\\ProgramData");
+  EXPECT_EQ(Folder(system, SpecialFolder::kAppData), u"<none>");
+  EXPECT_EQ(Folder(system, SpecialFolder::kCommonAppData), u"C:\\ProgramData");
   EXPECT_FALSE(LoginName().empty());
 }
 

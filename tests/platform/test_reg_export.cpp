@@ -26,17 +26,17 @@ struct Snapshot {
     for (size_t i = 0; i < files.size(); ++i) paths.push_back(dir.Write("f" + std::to_string(i) + ".reg", files[i]));
     reg = LoadRegistryExports(paths, &errors);
   }
-  RegValue Get(uint32_t root, std::u16string_view path, std::u16string_view name) const {
+  RegValue Get(RegRoot root, std::u16string_view path, std::u16string_view name) const {
     RegKey key;
     RegValue v;
-    if (reg->OpenKey(root, path, KEY_ALL_ACCESS, key) != ERROR_SUCCESS ||
-        reg->QueryValue(key, name, &v) != ERROR_SUCCESS)
-      return RegValue{u"", REG_NONE, {'m', 'i', 's', 's', 'i', 'n', 'g'}};
+    if (reg->OpenKey(root, path, reg_access::kAllAccess, key) != RegError::kSuccess ||
+        reg->QueryValue(key, name, &v) != RegError::kSuccess)
+      return RegValue{u"", RegType::kNone, {'m', 'i', 's', 's', 'i', 'n', 'g'}};
     return v;
   }
-  bool HasKey(uint32_t root, std::u16string_view path) const {
+  bool HasKey(RegRoot root, std::u16string_view path) const {
     RegKey key;
-    return reg->OpenKey(root, path, KEY_READ, key) == ERROR_SUCCESS;
+    return reg->OpenKey(root, path, reg_access::kRead, key) == RegError::kSuccess;
   }
   testing::TempDir dir;
   std::vector<std::filesystem::path> paths;
@@ -60,23 +60,27 @@ TEST(RegExport, EveryValueFormInAUnicodeExport) {
                         u"  16\r\n"
                         u"\"Odd\"=\"back\\slash\"\r\n")});
   EXPECT_EQ(s.errors, "");
-  struct Case { const char16_t* name; uint32_t type; Bytes data; };
+  struct Case {
+    const char16_t* name;
+    RegType type;
+    Bytes data;
+  };
   Bytes wrapped;
   for (int i = 0; i <= 0x16; ++i) wrapped.push_back(uint8_t(i));
   const Case cases[] = {
-      {u"", REG_SZ, RegTextData(u"default")},
-      {u"text", REG_SZ, RegTextData(u"C:\\dir \"q\" \u20ac")},
-      {u"Count", REG_DWORD, {10, 0, 0, 0}},
-      {u"Blob", REG_BINARY, {1, 2, 0xff}},
-      {u"Path", REG_EXPAND_SZ, RegTextData(u"%T%")},
-      {u"List", REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
-      {u"Big", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}},
-      {u"None", REG_NONE, {}},
-      {u"Wrapped", REG_BINARY, wrapped},
-      {u"Odd", REG_SZ, RegTextData(u"back\\slash")},
+      {u"", RegType::kSz, RegTextData(u"default")},
+      {u"text", RegType::kSz, RegTextData(u"C:\\dir \"q\" \u20ac")},
+      {u"Count", RegType::kDword, {10, 0, 0, 0}},
+      {u"Blob", RegType::kBinary, {1, 2, 0xff}},
+      {u"Path", RegType::kExpandSz, RegTextData(u"%T%")},
+      {u"List", RegType::kMultiSz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}},
+      {u"Big", RegType::kQword, {1, 0, 0, 0, 0, 0, 0, 0}},
+      {u"None", RegType::kNone, {}},
+      {u"Wrapped", RegType::kBinary, wrapped},
+      {u"Odd", RegType::kSz, RegTextData(u"back\\slash")},
   };
   for (const auto& c : cases) {
-    RegValue v = s.Get(HKEY_CURRENT_USER, u"software\\example", c.name);
+    RegValue v = s.Get(RegRoot::kCurrentUser, u"software\\example", c.name);
     EXPECT_EQ(v.type, c.type) << ToUtf8(c.name);
     EXPECT_EQ(v.data, c.data) << ToUtf8(c.name);
   }
@@ -88,11 +92,11 @@ TEST(RegExport, Regedit4IsInTheEightBitCodePage) {
               "\"Expand\"=hex(2):25,54,45,4d,50,25,5c,e9,00\r\n"
               "\"Multi\"=hex(7):61,00,62,00,00\r\n"});
   EXPECT_EQ(s.errors, "");
-  EXPECT_EQ(s.Get(HKEY_LOCAL_MACHINE, u"Software\\Caf\u00e9", u"Name").data, RegTextData(u"\u20ac caf\u00e9"));
-  RegValue expand = s.Get(HKEY_LOCAL_MACHINE, u"Software\\Caf\u00e9", u"Expand");
-  EXPECT_EQ(expand.type, REG_EXPAND_SZ);
+  EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Caf\u00e9", u"Name").data, RegTextData(u"\u20ac caf\u00e9"));
+  RegValue expand = s.Get(RegRoot::kLocalMachine, u"Software\\Caf\u00e9", u"Expand");
+  EXPECT_EQ(expand.type, RegType::kExpandSz);
   EXPECT_EQ(expand.data, RegTextData(u"%TEMP%\\\u00e9"));
-  EXPECT_EQ(s.Get(HKEY_LOCAL_MACHINE, u"Software\\Caf\u00e9", u"Multi").data,
+  EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Caf\u00e9", u"Multi").data,
             (Bytes{'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}));
 }
 
@@ -100,7 +104,7 @@ TEST(RegExport, Utf8ExportsWithAndWithoutBom) {
   for (std::string bom : {"", "\xef\xbb\xbf"}) {
     Snapshot s({bom + "Windows Registry Editor Version 5.00\n\n[HKEY_USERS\\.DEFAULT\\Env]\n\"T\"=\"caf\xc3\xa9\"\n"});
     EXPECT_EQ(s.errors, "");
-    EXPECT_EQ(s.Get(HKEY_USERS, u".DEFAULT\\Env", u"T").data, RegTextData(u"caf\u00e9"));
+    EXPECT_EQ(s.Get(RegRoot::kUsers, u".DEFAULT\\Env", u"T").data, RegTextData(u"caf\u00e9"));
   }
 }
 
@@ -117,21 +121,21 @@ TEST(RegExport, DeletionsAndMergeOrder) {
                                  u"[HKEY_CURRENT_USER\\Software\\A\\New]\r\n");
   Snapshot forward({first, second});
   EXPECT_EQ(forward.errors, "");
-  EXPECT_EQ(forward.Get(HKEY_CURRENT_USER, u"Software\\A", u"v").data, RegTextData(u"2"));
-  EXPECT_EQ(forward.Get(HKEY_CURRENT_USER, u"Software\\A", u"gone").type, REG_NONE);
-  EXPECT_FALSE(forward.HasKey(HKEY_CURRENT_USER, u"Software\\A\\Sub"));
-  EXPECT_TRUE(forward.HasKey(HKEY_CURRENT_USER, u"Software\\A\\New"));
-  EXPECT_TRUE(forward.HasKey(HKEY_CURRENT_USER, u"Software\\Keep"));
+  EXPECT_EQ(forward.Get(RegRoot::kCurrentUser, u"Software\\A", u"v").data, RegTextData(u"2"));
+  EXPECT_EQ(forward.Get(RegRoot::kCurrentUser, u"Software\\A", u"gone").type, RegType::kNone);
+  EXPECT_FALSE(forward.HasKey(RegRoot::kCurrentUser, u"Software\\A\\Sub"));
+  EXPECT_TRUE(forward.HasKey(RegRoot::kCurrentUser, u"Software\\A\\New"));
+  EXPECT_TRUE(forward.HasKey(RegRoot::kCurrentUser, u"Software\\Keep"));
   // The other way round the first export wins and brings the key back.
   Snapshot backward({second, first});
-  EXPECT_EQ(backward.Get(HKEY_CURRENT_USER, u"Software\\A", u"v").data, RegTextData(u"1"));
-  EXPECT_EQ(backward.Get(HKEY_CURRENT_USER, u"Software\\A", u"gone").type, REG_SZ);
-  EXPECT_EQ(backward.Get(HKEY_CURRENT_USER, u"Software\\A\\Sub\\Deeper", u"d").type, REG_DWORD);
+  EXPECT_EQ(backward.Get(RegRoot::kCurrentUser, u"Software\\A", u"v").data, RegTextData(u"1"));
+  EXPECT_EQ(backward.Get(RegRoot::kCurrentUser, u"Software\\A", u"gone").type, RegType::kSz);
+  EXPECT_EQ(backward.Get(RegRoot::kCurrentUser, u"Software\\A\\Sub\\Deeper", u"d").type, RegType::kDword);
   // A replaced value keeps its place and its first spelling.
   RegKey key;
-  ASSERT_EQ(backward.reg->OpenKey(HKEY_CURRENT_USER, u"Software\\A", KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(backward.reg->OpenKey(RegRoot::kCurrentUser, u"Software\\A", reg_access::kRead, key), RegError::kSuccess);
   std::u16string name;
-  ASSERT_EQ(backward.reg->EnumValue(key, 0, 260, name), ERROR_SUCCESS);
+  ASSERT_EQ(backward.reg->EnumValue(key, 0, 260, name), RegError::kSuccess);
   EXPECT_EQ(name, u"V");
 }
 
@@ -156,13 +160,13 @@ TEST(RegExport, BadInputIsSkippedAndTheRestKept) {
               "[HKEY_LOCAL_MACHINE\\Software\\Trunc",
               "not an export at all",
               Utf16File(u"Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Second]\r\n\"s\"=dword:1\r\n")});
-  EXPECT_EQ(s.Get(HKEY_LOCAL_MACHINE, u"Software\\Good", u"ok").data, RegTextData(u"1"));
+  EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Good", u"ok").data, RegTextData(u"1"));
   for (auto name : {u"qword", u"baddword", u"badhex", u"cut"})
-    EXPECT_EQ(s.Get(HKEY_LOCAL_MACHINE, u"Software\\Good", name).type, REG_NONE) << ToUtf8(name);
-  EXPECT_TRUE(s.HasKey(HKEY_LOCAL_MACHINE, u"Software\\Good\\Last"));
-  EXPECT_EQ(s.Get(HKEY_LOCAL_MACHINE, u"Software\\Good\\Last", u"open").type, REG_NONE);
-  EXPECT_FALSE(s.HasKey(HKEY_LOCAL_MACHINE, u"Software\\Trunc"));
-  EXPECT_EQ(s.Get(HKEY_CURRENT_USER, u"Second", u"s").type, REG_DWORD);  // later files still load
+    EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Good", name).type, RegType::kNone) << ToUtf8(name);
+  EXPECT_TRUE(s.HasKey(RegRoot::kLocalMachine, u"Software\\Good\\Last"));
+  EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Good\\Last", u"open").type, RegType::kNone);
+  EXPECT_FALSE(s.HasKey(RegRoot::kLocalMachine, u"Software\\Trunc"));
+  EXPECT_EQ(s.Get(RegRoot::kCurrentUser, u"Second", u"s").type, RegType::kDword);  // later files still load
   for (const char* expected : {"f0.reg: line 2: value outside a key", "f0.reg: line 5: unknown root key",
                                "f0.reg: line 9: unreadable line", "f0.reg: line 10: unknown value type",
                                "f1.reg: not a registry export", "f0.reg: line 12: unreadable hex value", "f0.reg: line 15: a root key cannot be removed"})
@@ -176,7 +180,7 @@ TEST(RegExport, ALargeFileIsJudgedByItsFirstLine) {
   const std::string tail = "\r\n[HKEY_USERS\\Padded]\r\n" + std::string(8000, ';') + "\r\n";
   Snapshot s({"REGEDIT4" + std::string(6000, ' ') + tail, std::string(6000, ' ') + "REGEDIT5" + tail,
               std::string(9000, '\0')});
-  EXPECT_TRUE(s.HasKey(HKEY_USERS, u"Padded"));
+  EXPECT_TRUE(s.HasKey(RegRoot::kUsers, u"Padded"));
   for (const char* file : {"f1.reg: not a registry export", "f2.reg: not a registry export"})
     EXPECT_NE(s.errors.find(file), std::string::npos) << s.errors;
   EXPECT_EQ(s.errors.find("f0.reg"), std::string::npos) << s.errors;
@@ -188,9 +192,9 @@ TEST(RegExport, MissingFilesAndNoFilesGiveAnEmptyRegistry) {
   auto reg = LoadRegistryExports({dir.path() / "missing.reg", dir.path()}, &errors);
   EXPECT_NE(errors.find("missing.reg"), std::string::npos);
   std::u16string name;
-  for (uint32_t root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS})
-    EXPECT_EQ(reg->EnumKey(RegKey::Root(root), 0, 260, name), ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(LoadRegistryExports({})->EnumKey(RegKey::Root(HKEY_USERS), 0, 260, name), ERROR_NO_MORE_ITEMS);
+  for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers})
+    EXPECT_EQ(reg->EnumKey(RegKey::Root(root), 0, 260, name), RegError::kNoMoreItems);
+  EXPECT_EQ(LoadRegistryExports({})->EnumKey(RegKey::Root(RegRoot::kUsers), 0, 260, name), RegError::kNoMoreItems);
 }
 
 }  // namespace

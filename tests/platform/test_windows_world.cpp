@@ -9,14 +9,14 @@ namespace {
 using testing::PrefixBuilder;
 namespace fs = std::filesystem;
 
-bool HasKey(const Registry& registry, uint32_t root, std::u16string_view path) {
+bool HasKey(const Registry& registry, RegRoot root, std::u16string_view path) {
   RegKey key;
-  return registry.OpenKey(root, path, KEY_READ, key) == ERROR_SUCCESS;
+  return registry.OpenKey(root, path, reg_access::kRead, key) == RegError::kSuccess;
 }
 
-std::u16string Folder(const SystemInfo& system, int csidl) {
+std::u16string Folder(const SystemInfo& system, SpecialFolder csidl) {
   std::u16string value;
-  return system.SpecialFolder(csidl, value) ? value : u"<none>";
+  return system.SpecialFolderPath(csidl, value) ? value : u"<none>";
 }
 
 TEST(WindowsWorld, DefaultPrefixIsWineprefixElseDotWine) {
@@ -38,7 +38,7 @@ TEST(WindowsWorld, EmptyWorldFindsNothing) {
     EXPECT_FALSE(world.files().Attributes(u"C:\\"));
     std::vector<FolderEntry> entries;
     EXPECT_FALSE(world.files().ListFolder(u"C:\\windows", entries));
-    EXPECT_FALSE(HasKey(world.registry(), HKEY_LOCAL_MACHINE, u"Software"));
+    EXPECT_FALSE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software"));
     EXPECT_EQ(world.system().WindowsDirectory(), u"C:\\windows");
   }
 }
@@ -58,18 +58,20 @@ TEST(WindowsWorld, LoadsABuiltPrefix) {
   EXPECT_EQ(errors, "");
 
   EXPECT_EQ(world.prefix(), prefix.Root());
-  EXPECT_TRUE(HasKey(world.registry(), HKEY_CURRENT_USER, u"Software\\Example"));
-  EXPECT_TRUE(HasKey(world.registry(), HKEY_USERS, u"S-1-5-21-0-0-0-1000\\Software\\Example"));
+  EXPECT_TRUE(HasKey(world.registry(), RegRoot::kCurrentUser, u"Software\\Example"));
+  EXPECT_TRUE(HasKey(world.registry(), RegRoot::kUsers, u"S-1-5-21-0-0-0-1000\\Software\\Example"));
   RegKey key;
-  ASSERT_EQ(world.registry().OpenKey(HKEY_CURRENT_USER, u"Software\\Example\\" + odd_key, KEY_READ, key), ERROR_SUCCESS);
+  ASSERT_EQ(world.registry().OpenKey(RegRoot::kCurrentUser, u"Software\\Example\\" + odd_key, reg_access::kRead, key),
+            RegError::kSuccess);
   RegValue stored;
-  ASSERT_EQ(world.registry().QueryValue(key, odd, &stored), ERROR_SUCCESS);
+  ASSERT_EQ(world.registry().QueryValue(key, odd, &stored), RegError::kSuccess);
   EXPECT_EQ(RegValueText(stored.data), odd);
-  ASSERT_EQ(world.registry().OpenKey(HKEY_CURRENT_USER, u"Software\\Example", KEY_READ, key), ERROR_SUCCESS);
-  ASSERT_EQ(world.registry().QueryValue(key, u"Multi", &stored), ERROR_SUCCESS);
-  EXPECT_EQ(stored.type, REG_MULTI_SZ);
+  ASSERT_EQ(world.registry().OpenKey(RegRoot::kCurrentUser, u"Software\\Example", reg_access::kRead, key),
+            RegError::kSuccess);
+  ASSERT_EQ(world.registry().QueryValue(key, u"Multi", &stored), RegError::kSuccess);
+  EXPECT_EQ(stored.type, RegType::kMultiSz);
   EXPECT_EQ(stored.data, RegTextData(std::u16string(u"a\0" u"1\0\0", 5)));
-  const std::u16string roaming = Folder(world.system(), CSIDL_APPDATA);
+  const std::u16string roaming = Folder(world.system(), SpecialFolder::kAppData);
   EXPECT_EQ(roaming, u"C:\\users\\joe\\AppData\\Roaming");
   EXPECT_TRUE(world.files().Attributes(roaming + u"\\example\\logs\\A.LOG"));
   std::u16string value;
@@ -86,15 +88,15 @@ TEST(WindowsWorld, MissingOrBrokenHivesLeaveTheirPartEmpty) {
   prefix.RemoveHive(PrefixBuilder::kUserDefault);
   prefix.WriteRawHive(PrefixBuilder::kUser, "WINE REGISTRY Version 2\n[Software\\\\Cut] 1\n\"v\"=hex:0\xff\n[tr");
   WindowsWorld world = LoadWindowsWorld(prefix.Root());
-  EXPECT_TRUE(HasKey(world.registry(), HKEY_LOCAL_MACHINE, u"Software\\Kept"));
-  EXPECT_TRUE(HasKey(world.registry(), HKEY_CURRENT_USER, u"Software\\Cut"));
-  EXPECT_FALSE(HasKey(world.registry(), HKEY_USERS, u".DEFAULT\\Software"));
+  EXPECT_TRUE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\Kept"));
+  EXPECT_TRUE(HasKey(world.registry(), RegRoot::kCurrentUser, u"Software\\Cut"));
+  EXPECT_FALSE(HasKey(world.registry(), RegRoot::kUsers, u".DEFAULT\\Software"));
   EXPECT_TRUE(world.files().Attributes(u"C:\\Windows\\WIN.INI"));
 
   for (auto hive : {PrefixBuilder::kMachine, PrefixBuilder::kUser}) prefix.RemoveHive(hive);
   WindowsWorld bare = LoadWindowsWorld(prefix.Root());
-  EXPECT_FALSE(HasKey(bare.registry(), HKEY_LOCAL_MACHINE, u"Software"));
-  EXPECT_FALSE(HasKey(bare.registry(), HKEY_CURRENT_USER, u"Software"));
+  EXPECT_FALSE(HasKey(bare.registry(), RegRoot::kLocalMachine, u"Software"));
+  EXPECT_FALSE(HasKey(bare.registry(), RegRoot::kCurrentUser, u"Software"));
   EXPECT_TRUE(bare.files().Attributes(u"C:\\windows\\win.ini"));
 }
 
@@ -110,12 +112,12 @@ TEST(WindowsWorld, RegistryFromExportsInsteadOfHives) {
     std::string errors;
     WindowsWorld world = LoadWindowsWorld(where, {reg}, &errors);
     EXPECT_EQ(errors, "");
-    EXPECT_TRUE(HasKey(world.registry(), HKEY_LOCAL_MACHINE, u"Software\\FromExport"));
-    EXPECT_FALSE(HasKey(world.registry(), HKEY_LOCAL_MACHINE, u"Software\\FromHive"));
+    EXPECT_TRUE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\FromExport"));
+    EXPECT_FALSE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\FromHive"));
     EXPECT_EQ(bool(world.files().Attributes(u"C:\\windows\\win.ini")), where.has_value());
   }
   WindowsWorld hives = LoadWindowsWorld(prefix.Root(), {});
-  EXPECT_TRUE(HasKey(hives.registry(), HKEY_LOCAL_MACHINE, u"Software\\FromHive"));
+  EXPECT_TRUE(HasKey(hives.registry(), RegRoot::kLocalMachine, u"Software\\FromHive"));
 }
 
 }  // namespace

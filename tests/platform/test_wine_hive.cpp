@@ -36,27 +36,27 @@ struct Hive {
   explicit Hive(const std::string& body, bool deletable = true) {
     root->deletable = deletable;
     loaded = ParseWineHive(body, *root, &report);
-    reg = std::make_unique<TreeRegistry>(std::vector<RegMount>{{HKEY_LOCAL_MACHINE, u"", root, root.get()}});
+    reg = std::make_unique<TreeRegistry>(std::vector<RegMount>{{RegRoot::kLocalMachine, u"", root, root.get()}});
   }
   // Type and data of a value, or type REG_NONE with "missing" as data.
   RegValue Get(std::u16string_view key_path, std::u16string_view name) const {
     RegKey key;
     RegValue v;
-    if (reg->OpenKey(HKEY_LOCAL_MACHINE, key_path, KEY_READ, key) != ERROR_SUCCESS ||
-        reg->QueryValue(key, name, &v) != ERROR_SUCCESS)
-      return RegValue{u"", REG_NONE, {'m', 'i', 's', 's', 'i', 'n', 'g'}};
+    if (reg->OpenKey(RegRoot::kLocalMachine, key_path, reg_access::kRead, key) != RegError::kSuccess ||
+        reg->QueryValue(key, name, &v) != RegError::kSuccess)
+      return RegValue{u"", RegType::kNone, {'m', 'i', 's', 's', 'i', 'n', 'g'}};
     return v;
   }
   bool HasKey(std::u16string_view key_path) const {
     RegKey key;
-    return reg->OpenKey(HKEY_LOCAL_MACHINE, key_path, KEY_READ, key) == ERROR_SUCCESS;
+    return reg->OpenKey(RegRoot::kLocalMachine, key_path, reg_access::kRead, key) == RegError::kSuccess;
   }
   std::vector<std::u16string> Subkeys(std::u16string_view key_path) const {
     RegKey key;
     std::vector<std::u16string> names;
-    if (reg->OpenKey(HKEY_LOCAL_MACHINE, key_path, KEY_READ, key) != ERROR_SUCCESS) return names;
+    if (reg->OpenKey(RegRoot::kLocalMachine, key_path, reg_access::kRead, key) != RegError::kSuccess) return names;
     std::u16string name;
-    for (uint32_t i = 0; reg->EnumKey(key, i, 260, name) == ERROR_SUCCESS; ++i) names.push_back(name);
+    for (uint32_t i = 0; reg->EnumKey(key, i, 260, name) == RegError::kSuccess; ++i) names.push_back(name);
     return names;
   }
   std::shared_ptr<RegNode> root = std::make_shared<RegNode>();
@@ -66,23 +66,29 @@ struct Hive {
 };
 
 TEST(WineHive, EveryValueForm) {
-  struct Case { const char* line; const char16_t* name; uint32_t type; Bytes data; };
+  struct Case {
+    const char* line;
+    const char16_t* name;
+    RegType type;
+    Bytes data;
+  };
   const Case cases[] = {
-      {"@=\"default\"", u"", REG_SZ, Text(u"default")},
-      {"\"Plain\"=\"text\"", u"Plain", REG_SZ, Text(u"text")},
-      {"\"Empty\"=\"\"", u"Empty", REG_SZ, Text(u"")},
-      {"\"Expand\"=str(2):\"%SystemRoot%\\\\system32\"", u"Expand", REG_EXPAND_SZ, Text(u"%SystemRoot%\\system32")},
-      {"\"Multi\"=str(7):\"one\\0two\\0\"", u"Multi", REG_MULTI_SZ, Text(std::u16string(u"one\0two\0", 8))},
-      {"\"Dword\"=dword:0000012c", u"Dword", REG_DWORD, {0x2c, 0x01, 0, 0}},
-      {"\"DwordMax\"=dword:FFFFFFFF", u"DwordMax", REG_DWORD, {0xff, 0xff, 0xff, 0xff}},
-      {"\"Binary\"=hex:00,01,fe,ff", u"Binary", REG_BINARY, {0, 1, 0xfe, 0xff}},
-      {"\"NoBytes\"=hex:", u"NoBytes", REG_BINARY, {}},
-      {"\"Qword\"=hex(b):01,00,00,00,00,00,00,80", u"Qword", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0x80}},
-      {"\"ExpandHex\"=hex(2):41,00,00,00", u"ExpandHex", REG_EXPAND_SZ, {'A', 0, 0, 0}},
-      {"\"NoneType\"=hex(0):", u"NoneType", REG_NONE, {}},
-      {"\"BigType\"=hex(100000):07", u"BigType", 0x100000u, {7}},
-      {"\"Spaced\" = \"x\"", u"Spaced", REG_SZ, Text(u"x")},
-      {"\"Quote\\\"d\"=\"v\"", u"Quote\"d", REG_SZ, Text(u"v")},
+      {"@=\"default\"", u"", RegType::kSz, Text(u"default")},
+      {"\"Plain\"=\"text\"", u"Plain", RegType::kSz, Text(u"text")},
+      {"\"Empty\"=\"\"", u"Empty", RegType::kSz, Text(u"")},
+      {"\"Expand\"=str(2):\"%SystemRoot%\\\\system32\"", u"Expand", RegType::kExpandSz,
+       Text(u"%SystemRoot%\\system32")},
+      {"\"Multi\"=str(7):\"one\\0two\\0\"", u"Multi", RegType::kMultiSz, Text(std::u16string(u"one\0two\0", 8))},
+      {"\"Dword\"=dword:0000012c", u"Dword", RegType::kDword, {0x2c, 0x01, 0, 0}},
+      {"\"DwordMax\"=dword:FFFFFFFF", u"DwordMax", RegType::kDword, {0xff, 0xff, 0xff, 0xff}},
+      {"\"Binary\"=hex:00,01,fe,ff", u"Binary", RegType::kBinary, {0, 1, 0xfe, 0xff}},
+      {"\"NoBytes\"=hex:", u"NoBytes", RegType::kBinary, {}},
+      {"\"Qword\"=hex(b):01,00,00,00,00,00,00,80", u"Qword", RegType::kQword, {1, 0, 0, 0, 0, 0, 0, 0x80}},
+      {"\"ExpandHex\"=hex(2):41,00,00,00", u"ExpandHex", RegType::kExpandSz, {'A', 0, 0, 0}},
+      {"\"NoneType\"=hex(0):", u"NoneType", RegType::kNone, {}},
+      {"\"BigType\"=hex(100000):07", u"BigType", RegType{0x100000u}, {7}},
+      {"\"Spaced\" = \"x\"", u"Spaced", RegType::kSz, Text(u"x")},
+      {"\"Quote\\\"d\"=\"v\"", u"Quote\"d", RegType::kSz, Text(u"v")},
   };
   for (const auto& c : cases) {
     Hive hive(std::string(kHead) + "[Software\\\\Test] 1700000000\n#time=1d9f0a1b2c3d4e5\n" + c.line + "\n");
@@ -155,8 +161,8 @@ TEST(WineHive, HexContinuations) {
   Bytes expected;
   for (int i = 0; i <= 0x18; ++i) expected.push_back(uint8_t(i));
   EXPECT_EQ(hive.Get(u"K", u"Long").data, expected);
-  EXPECT_EQ(hive.Get(u"K", u"After").type, REG_DWORD);
-  EXPECT_EQ(hive.Get(u"K", u"Cut").type, REG_NONE);
+  EXPECT_EQ(hive.Get(u"K", u"After").type, RegType::kDword);
+  EXPECT_EQ(hive.Get(u"K", u"Cut").type, RegType::kNone);
   EXPECT_EQ(hive.Get(u"Next", u"n").data, Text(u"kept"));
   EXPECT_EQ(hive.report.skipped_lines, 1u);
 }
@@ -183,10 +189,10 @@ TEST(WineHive, BadInputIsSkippedAndTheRestKept) {
             "[Trunc\\\\Last");  // truncated last key, no newline
   EXPECT_TRUE(hive.loaded);
   EXPECT_EQ(hive.Get(u"Good", u"ok1").data, Text(u"1"));
-  EXPECT_EQ(hive.Get(u"Good", u"ok2").type, REG_DWORD);
+  EXPECT_EQ(hive.Get(u"Good", u"ok2").type, RegType::kDword);
   EXPECT_EQ(hive.Get(u"Good\\Sub", u"ok3").data, Text(u"3"));
   for (auto name : {u"unknown", u"baddword", u"longdword", u"badhex", u"unterminated", u"noequals", u"badstr"})
-    EXPECT_EQ(hive.Get(u"Good", name).type, REG_NONE) << ToUtf8(name);
+    EXPECT_EQ(hive.Get(u"Good", name).type, RegType::kNone) << ToUtf8(name);
   EXPECT_FALSE(hive.HasKey(u"Broken"));
   EXPECT_FALSE(hive.HasKey(u"Trunc"));
   EXPECT_EQ(hive.Subkeys(u""), (std::vector<std::u16string>{u"Good"}));
@@ -212,7 +218,7 @@ TEST(WineHive, HugeValueAndManyValuesLoad) {
   Hive hive(text);
   EXPECT_EQ(hive.Get(u"K", u"big").data.size(), (size_t(1) << 21) + 2);
   EXPECT_EQ(hive.Get(u"K", u"hex").data.size(), 100001u);
-  EXPECT_EQ(hive.Get(u"Many", u"V19999").type, REG_DWORD);
+  EXPECT_EQ(hive.Get(u"Many", u"V19999").type, RegType::kDword);
   EXPECT_EQ(hive.report.values, 20002u);
 }
 
@@ -228,10 +234,10 @@ struct Prefix {
   std::string errors;
 };
 
-bool Exists(const Registry& reg, uint32_t root, std::u16string_view path, std::u16string_view value) {
+bool Exists(const Registry& reg, RegRoot root, std::u16string_view path, std::u16string_view value) {
   RegKey key;
-  return reg.OpenKey(root, path, KEY_READ, key) == ERROR_SUCCESS &&
-         reg.QueryValue(key, value, nullptr) == ERROR_SUCCESS;
+  return reg.OpenKey(root, path, reg_access::kRead, key) == RegError::kSuccess &&
+         reg.QueryValue(key, value, nullptr) == RegError::kSuccess;
 }
 
 TEST(PrefixRegistry, HivesMapToTheRootsAsWineMapsThem) {
@@ -240,16 +246,16 @@ TEST(PrefixRegistry, HivesMapToTheRootsAsWineMapsThem) {
                 "[Control Panel\\\\Desktop] 1\n\"d\"=\"1\"\n");
   auto reg = prefix.Load();
   EXPECT_EQ(prefix.errors, "");
-  EXPECT_TRUE(Exists(*reg, HKEY_LOCAL_MACHINE, u"Software\\Vendor", u"m"));
-  EXPECT_TRUE(Exists(*reg, HKEY_CLASSES_ROOT, u".txt", u""));
-  EXPECT_FALSE(Exists(*reg, HKEY_CLASSES_ROOT, u".usr", u""));  // the user's classes are not merged
-  EXPECT_TRUE(Exists(*reg, HKEY_CURRENT_USER, u"Software\\Vendor", u"u"));
-  EXPECT_TRUE(Exists(*reg, HKEY_USERS, u"S-1-5-21-0-0-0-1000\\Software\\Vendor", u"u"));
-  EXPECT_TRUE(Exists(*reg, HKEY_USERS, u".default\\Control Panel\\Desktop", u"d"));
-  EXPECT_FALSE(Exists(*reg, HKEY_CURRENT_USER, u"Control Panel\\Desktop", u"d"));
+  EXPECT_TRUE(Exists(*reg, RegRoot::kLocalMachine, u"Software\\Vendor", u"m"));
+  EXPECT_TRUE(Exists(*reg, RegRoot::kClassesRoot, u".txt", u""));
+  EXPECT_FALSE(Exists(*reg, RegRoot::kClassesRoot, u".usr", u""));  // the user's classes are not merged
+  EXPECT_TRUE(Exists(*reg, RegRoot::kCurrentUser, u"Software\\Vendor", u"u"));
+  EXPECT_TRUE(Exists(*reg, RegRoot::kUsers, u"S-1-5-21-0-0-0-1000\\Software\\Vendor", u"u"));
+  EXPECT_TRUE(Exists(*reg, RegRoot::kUsers, u".default\\Control Panel\\Desktop", u"d"));
+  EXPECT_FALSE(Exists(*reg, RegRoot::kCurrentUser, u"Control Panel\\Desktop", u"d"));
   std::vector<std::u16string> users;
   std::u16string name;
-  for (uint32_t i = 0; reg->EnumKey(RegKey::Root(HKEY_USERS), i, 260, name) == ERROR_SUCCESS; ++i)
+  for (uint32_t i = 0; reg->EnumKey(RegKey::Root(RegRoot::kUsers), i, 260, name) == RegError::kSuccess; ++i)
     users.push_back(name);
   EXPECT_EQ(users, (std::vector<std::u16string>{u".DEFAULT", u"S-1-5-21-0-0-0-1000"}));
 }
@@ -267,25 +273,26 @@ TEST(PrefixRegistry, LinksAcrossHivesAndCycles) {
       "[NoTarget] 1\n#link\n",
       "[Environment] 1\n\"TEMP\"=\"t\"\n", "");
   auto reg = prefix.Load();
-  EXPECT_TRUE(Exists(*reg, HKEY_LOCAL_MACHINE,
-                     u"System\\CurrentControlSet\\Control\\Session Manager\\Environment", u"Path"));
+  EXPECT_TRUE(Exists(*reg, RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                     u"Path"));
   RegKey key;
-  EXPECT_EQ(reg->OpenKey(HKEY_CLASSES_ROOT, u"Wow6432Node\\Wow6432Node", KEY_READ, key), ERROR_SUCCESS);
-  EXPECT_TRUE(Exists(*reg, HKEY_LOCAL_MACHINE, u"ToUser", u"TEMP"));
-  EXPECT_EQ(reg->OpenKey(HKEY_LOCAL_MACHINE, u"Loop\\A", KEY_READ, key), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(reg->OpenKey(HKEY_LOCAL_MACHINE, u"NoTarget", KEY_READ, key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(reg->OpenKey(RegRoot::kClassesRoot, u"Wow6432Node\\Wow6432Node", reg_access::kRead, key),
+            RegError::kSuccess);
+  EXPECT_TRUE(Exists(*reg, RegRoot::kLocalMachine, u"ToUser", u"TEMP"));
+  EXPECT_EQ(reg->OpenKey(RegRoot::kLocalMachine, u"Loop\\A", reg_access::kRead, key), RegError::kFileNotFound);
+  EXPECT_EQ(reg->OpenKey(RegRoot::kLocalMachine, u"NoTarget", reg_access::kRead, key), RegError::kFileNotFound);
 }
 
 TEST(PrefixRegistry, MissingPrefixOrHivesIsAnEmptyRegistry) {
   testing::TempDir empty;
   for (const auto& path : {empty.path(), empty.path() / "nowhere", std::filesystem::path()}) {
     auto reg = LoadPrefixRegistry(path);
-    for (uint32_t root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS}) {
+    for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers}) {
       RegKey key;
       std::u16string name;
-      EXPECT_EQ(reg->OpenKey(root, u"Software", KEY_READ, key), ERROR_FILE_NOT_FOUND);
-      EXPECT_EQ(reg->EnumKey(RegKey::Root(root), 0, 260, name), ERROR_NO_MORE_ITEMS);
-      EXPECT_EQ(reg->QueryValue(RegKey::Root(root), u"", nullptr), ERROR_FILE_NOT_FOUND);
+      EXPECT_EQ(reg->OpenKey(root, u"Software", reg_access::kRead, key), RegError::kFileNotFound);
+      EXPECT_EQ(reg->EnumKey(RegKey::Root(root), 0, 260, name), RegError::kNoMoreItems);
+      EXPECT_EQ(reg->QueryValue(RegKey::Root(root), u"", nullptr), RegError::kFileNotFound);
     }
   }
   // A hive that is not one is reported and left out.
@@ -295,30 +302,32 @@ TEST(PrefixRegistry, MissingPrefixOrHivesIsAnEmptyRegistry) {
   auto reg = LoadPrefixRegistry(bad.path(), &errors);
   EXPECT_NE(errors.find("system.reg"), std::string::npos);
   std::u16string name;
-  EXPECT_EQ(reg->EnumKey(RegKey::Root(HKEY_LOCAL_MACHINE), 0, 260, name), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(reg->EnumKey(RegKey::Root(RegRoot::kLocalMachine), 0, 260, name), RegError::kNoMoreItems);
 }
 
 TEST(PrefixRegistry, ReadOnlyHiveRefusesWritingRightsButReads) {
   Prefix prefix("[Software\\\\Vendor] 1\n\"v\"=\"1\"\n", "[Software\\\\Vendor] 1\n\"v\"=\"1\"\n", "");
   auto system = prefix.dir.path() / "system.reg";
   ASSERT_EQ(::chmod(system.c_str(), 0444), 0);
-  const uint32_t delete_rights = DELETE | KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS;
+  const uint32_t delete_rights =
+      reg_access::kDelete | reg_access::kQueryValue | reg_access::kSetValue | reg_access::kEnumerateSubKeys;
   const auto run = testing::RunUnprivileged(prefix.dir.path(), [&] {
     auto reg = prefix.Load();
     RegKey key;
     std::string seen;
-    auto open = [&](uint32_t root, uint32_t rights) {
-      seen += std::to_string(reg->OpenKey(root, u"Software\\Vendor", rights, key)) + " ";
+    auto open = [&](RegRoot root, uint32_t rights) {
+      seen += std::to_string(long(reg->OpenKey(root, u"Software\\Vendor", rights, key))) + " ";
     };
-    open(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
-    open(HKEY_LOCAL_MACHINE, delete_rights);
-    open(HKEY_LOCAL_MACHINE, KEY_READ);
-    seen += std::to_string(reg->QueryValue(key, u"v", nullptr)) + " ";
-    open(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+    open(RegRoot::kLocalMachine, reg_access::kAllAccess);
+    open(RegRoot::kLocalMachine, delete_rights);
+    open(RegRoot::kLocalMachine, reg_access::kRead);
+    seen += std::to_string(long(reg->QueryValue(key, u"v", nullptr))) + " ";
+    open(RegRoot::kCurrentUser, reg_access::kAllAccess);
     return seen;
   });
   ASSERT_TRUE(run.ok()) << run.failure;
-  const std::string denied = std::to_string(ERROR_ACCESS_DENIED), ok = std::to_string(ERROR_SUCCESS);
+  const std::string denied = std::to_string(long(RegError::kAccessDenied)),
+                    ok = std::to_string(long(RegError::kSuccess));
   EXPECT_EQ(run.output, denied + " " + denied + " " + ok + " " + ok + " " + ok + " ");
 }
 

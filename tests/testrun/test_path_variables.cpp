@@ -16,16 +16,15 @@ const std::u16string kAppPaths = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 // A registry where the environment's APPDATA and USERNAME differ from the
 // special folder and the user name, so that each row shows who replaced what.
 MemoryRegistry& AddUser(MemoryRegistry& registry) {
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"USERPROFILE", u"C:\\users\\joe");
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"APPDATA", u"E:\\EnvAppData");
-  registry.SetString(HKEY_CURRENT_USER, u"Volatile Environment", u"USERNAME", u"EnvUser");
-  registry.SetExpandString(HKEY_LOCAL_MACHINE,
-                           u"System\\CurrentControlSet\\Control\\Session Manager\\Environment", u"windir",
-                           u"%SystemRoot%");
-  registry.SetString(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"USERPROFILE", u"C:\\users\\joe");
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"APPDATA", u"E:\\EnvAppData");
+  registry.SetString(RegRoot::kCurrentUser, u"Volatile Environment", u"USERNAME", u"EnvUser");
+  registry.SetExpandString(RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control\\Session Manager\\Environment",
+                           u"windir", u"%SystemRoot%");
+  registry.SetString(RegRoot::kLocalMachine, u"Software\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
                      u"C:\\Programs");
   // Trailing backslash and space are trimmed by GetSpecialFolder.
-  registry.SetExpandString(HKEY_CURRENT_USER, kUserShell, u"AppData", u"%USERPROFILE%\\AppData\\Roaming\\ \\");
+  registry.SetExpandString(RegRoot::kCurrentUser, kUserShell, u"AppData", u"%USERPROFILE%\\AppData\\Roaming\\ \\");
   return registry;
 }
 
@@ -125,15 +124,15 @@ TEST(ExpandPathVariables, FoldersTheSystemCannotGiveBecomeEmpty) {
 TEST(ReadLocalMachineString, TypesSizesAndDefaults) {
   MemoryRegistry registry;
   const std::u16string key = u"Software\\Example";
-  registry.SetString(HKEY_LOCAL_MACHINE, key, u"", u"default value");
-  registry.SetString(HKEY_LOCAL_MACHINE, key, u"Plain", u"text");
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, key, u"Expand", u"%SystemDrive%\\x");
-  registry.SetDword(HKEY_LOCAL_MACHINE, key, u"Number", 7);
-  registry.SetString(HKEY_LOCAL_MACHINE, key, u"Fits", std::u16string(2598, u'a'));   // 5,198 bytes
-  registry.SetString(HKEY_LOCAL_MACHINE, key, u"TooBig", std::u16string(2599, u'a'));  // 5,200 bytes
-  registry.SetString(HKEY_CURRENT_USER, u"Environment", u"Long", std::u16string(100, u'b'));
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, key, u"ExpandFits", std::u16string(2499, u'a') + u"%Long%");
-  registry.SetExpandString(HKEY_LOCAL_MACHINE, key, u"ExpandTooBig", std::u16string(2500, u'a') + u"%Long%");
+  registry.SetString(RegRoot::kLocalMachine, key, u"", u"default value");
+  registry.SetString(RegRoot::kLocalMachine, key, u"Plain", u"text");
+  registry.SetExpandString(RegRoot::kLocalMachine, key, u"Expand", u"%SystemDrive%\\x");
+  registry.SetDword(RegRoot::kLocalMachine, key, u"Number", 7);
+  registry.SetString(RegRoot::kLocalMachine, key, u"Fits", std::u16string(2598, u'a'));    // 5,198 bytes
+  registry.SetString(RegRoot::kLocalMachine, key, u"TooBig", std::u16string(2599, u'a'));  // 5,200 bytes
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"Long", std::u16string(100, u'b'));
+  registry.SetExpandString(RegRoot::kLocalMachine, key, u"ExpandFits", std::u16string(2499, u'a') + u"%Long%");
+  registry.SetExpandString(RegRoot::kLocalMachine, key, u"ExpandTooBig", std::u16string(2500, u'a') + u"%Long%");
   PrefixSystemInfo system(registry, u"joe");
 
   auto read = [&](std::u16string_view k, std::u16string_view name) {
@@ -156,12 +155,12 @@ struct ResolveFixture : ::testing::Test {
     prefix.AddFolder("Program Files/Foo");
     prefix.AddFolder("Programs/Tool");
     AddUser(registry);
-    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths + u"\\foo.exe", u"Path", u"C:\\Program Files\\Foo\\;");
-    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths + u"\\bar.exe", u"", u"\"C:\\Program Files\\Bar\\bar.exe\"");
-    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths + u"\\nodir.exe", u"", u"nodir.exe");
-    registry.SetDword(HKEY_LOCAL_MACHINE, kAppPaths + u"\\typed.exe", u"Path", 1);
-    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths + u"\\typed.exe", u"", u"C:\\Typed\\typed.exe");
-    registry.SetExpandString(HKEY_LOCAL_MACHINE, kAppPaths + u"\\exp.exe", u"path", u"%ProgramFiles%\\Exp");
+    registry.SetString(RegRoot::kLocalMachine, kAppPaths + u"\\foo.exe", u"Path", u"C:\\Program Files\\Foo\\;");
+    registry.SetString(RegRoot::kLocalMachine, kAppPaths + u"\\bar.exe", u"", u"\"C:\\Program Files\\Bar\\bar.exe\"");
+    registry.SetString(RegRoot::kLocalMachine, kAppPaths + u"\\nodir.exe", u"", u"nodir.exe");
+    registry.SetDword(RegRoot::kLocalMachine, kAppPaths + u"\\typed.exe", u"Path", 1);
+    registry.SetString(RegRoot::kLocalMachine, kAppPaths + u"\\typed.exe", u"", u"C:\\Typed\\typed.exe");
+    registry.SetExpandString(RegRoot::kLocalMachine, kAppPaths + u"\\exp.exe", u"path", u"%ProgramFiles%\\Exp");
   }
 
   bool Resolve(std::u16string& setting) {

@@ -15,26 +15,26 @@ using Lines = std::vector<std::u16string>;
 // A small HKEY_CURRENT_USER tree with something for every verb.
 MemoryRegistry ExampleRegistry() {
   MemoryRegistry reg;
-  reg.SetString(HKEY_CURRENT_USER, u"Software\\Example\\Recent", u"LastFile", u"a.txt")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\Recent", u"", u"default")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\List", u"TempFile", u"1")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\List", u"MyTemp", u"2")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\List", u"temp2", u"3")
-      .AddKey(HKEY_CURRENT_USER, u"Software\\Example\\Keys\\TmpA\\Deep\\Deeper")
-      .AddKey(HKEY_CURRENT_USER, u"Software\\Example\\Keys\\tmpB")
-      .AddKey(HKEY_CURRENT_USER, u"Software\\Example\\Keys\\Other")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\Full", u"v1", u"")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\Full", u"v2", u"")
-      .SetDword(HKEY_CURRENT_USER, u"Software\\Example\\Full", u"v3", 3)
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\Full\\Sub1", u"inner", u"")
-      .AddKey(HKEY_CURRENT_USER, u"Software\\Example\\Full\\Sub2")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Example\\Locked", u"v", u"")
-      .AddKey(HKEY_CURRENT_USER, u"Software\\Example\\Locked\\Child")
-      .SetNotDeletable(HKEY_CURRENT_USER, u"Software\\Example\\Locked\\Child")
-      .SetString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor", u"Installed", u"1")
-      .AddKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor\\Sub")
-      .SetNotDeletable(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Vendor")
-      .SetString(HKEY_CURRENT_USER, u"Software\\Odd,Name\\Key", u"val", u"");
+  reg.SetString(RegRoot::kCurrentUser, u"Software\\Example\\Recent", u"LastFile", u"a.txt")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\Recent", u"", u"default")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\List", u"TempFile", u"1")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\List", u"MyTemp", u"2")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\List", u"temp2", u"3")
+      .AddKey(RegRoot::kCurrentUser, u"Software\\Example\\Keys\\TmpA\\Deep\\Deeper")
+      .AddKey(RegRoot::kCurrentUser, u"Software\\Example\\Keys\\tmpB")
+      .AddKey(RegRoot::kCurrentUser, u"Software\\Example\\Keys\\Other")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\Full", u"v1", u"")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\Full", u"v2", u"")
+      .SetDword(RegRoot::kCurrentUser, u"Software\\Example\\Full", u"v3", 3)
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\Full\\Sub1", u"inner", u"")
+      .AddKey(RegRoot::kCurrentUser, u"Software\\Example\\Full\\Sub2")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Example\\Locked", u"v", u"")
+      .AddKey(RegRoot::kCurrentUser, u"Software\\Example\\Locked\\Child")
+      .SetNotDeletable(RegRoot::kCurrentUser, u"Software\\Example\\Locked\\Child")
+      .SetString(RegRoot::kLocalMachine, u"SOFTWARE\\Vendor", u"Installed", u"1")
+      .AddKey(RegRoot::kLocalMachine, u"SOFTWARE\\Vendor\\Sub")
+      .SetNotDeletable(RegRoot::kLocalMachine, u"SOFTWARE\\Vendor")
+      .SetString(RegRoot::kCurrentUser, u"Software\\Odd,Name\\Key", u"val", u"");
   return reg;
 }
 
@@ -127,14 +127,14 @@ TEST(RegistryEvaluation, ActionsReportWhatTheyWouldDelete) {
 }
 
 TEST(RegistryEvaluation, SplitRegistryArgument) {
-  uint32_t root = 0;
+  RegRoot root{};
   std::u16string path, value;
   ASSERT_TRUE(SplitRegistryArgument(u"hkey_users\\ a\\b ,c ,  d ", true, root, path, value));
-  EXPECT_EQ(root, HKEY_USERS);
+  EXPECT_EQ(root, RegRoot::kUsers);
   EXPECT_EQ(path, u"a\\b ,c");
   EXPECT_EQ(value, u"d");
   ASSERT_TRUE(SplitRegistryArgument(u"HKEY_CLASSES_ROOT\\x,y", false, root, path, value));
-  EXPECT_EQ(root, HKEY_CLASSES_ROOT);
+  EXPECT_EQ(root, RegRoot::kClassesRoot);
   EXPECT_EQ(path, u"x,y");
   EXPECT_EQ(value, u"");
   EXPECT_FALSE(SplitRegistryArgument(u"HKEY_CLASSES_ROOT\\x", true, root, path, value));
@@ -146,14 +146,14 @@ TEST(RegistryEvaluation, KeyWalkReportsOnlyTheActionsOwnKey) {
   CTestResults results;
   results.Reset(nullptr);
   RegKey opened;
-  ASSERT_EQ(reg.OpenKey(HKEY_CURRENT_USER, u"Software", KEY_READ, opened), ERROR_SUCCESS);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"Software", reg_access::kRead, opened), RegError::kSuccess);
   EXPECT_EQ(GetRootDisplayName(opened), u"");
-  EXPECT_EQ(GetRootDisplayName(RegKey::Root(HKEY_USERS)), u"Hkey_Users");
+  EXPECT_EQ(GetRootDisplayName(RegKey::Root(RegRoot::kUsers)), u"Hkey_Users");
   // Below an opened key nothing is reported, but the walk still checks the subtree.
-  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Full", false), ERROR_SUCCESS);
-  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Locked", false), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Missing", false), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(EvaluateKey(results, reg, opened, u"", false), ERROR_BADKEY);
+  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Full", false), RegError::kSuccess);
+  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Locked", false), RegError::kAccessDenied);
+  EXPECT_EQ(EvaluateKey(results, reg, opened, u"Example\\Missing", false), RegError::kFileNotFound);
+  EXPECT_EQ(EvaluateKey(results, reg, opened, u"", false), RegError::kBadKey);
   EXPECT_EQ(results.GetSize(), 0u);
   EXPECT_EQ(results.registry_keys_deleted, 0);
 }
@@ -167,18 +167,18 @@ std::u16string DeepPath(int depth) {
 TEST(RegistryEvaluation, DeepTreesEndTheWalkInsteadOfTheStack) {
   MemoryRegistry reg;
   // As deep as a registry gets: walked and reported.
-  reg.AddKey(HKEY_CURRENT_USER, DeepPath(int(kMaxKeyDepth)));
+  reg.AddKey(RegRoot::kCurrentUser, DeepPath(int(kMaxKeyDepth)));
   EXPECT_EQ(Evaluate(reg, u"DELKEY=HKEY_CURRENT_USER\\Software\\Deep").keys, 1);
 
   // Deeper than any registry (a hostile export): not reported, no crash.
-  reg.AddKey(HKEY_CURRENT_USER, DeepPath(5000));
+  reg.AddKey(RegRoot::kCurrentUser, DeepPath(5000));
   EXPECT_EQ(Evaluate(reg, u"DELKEY=HKEY_CURRENT_USER\\Software\\Deep").keys, 0);
 }
 
 TEST(RegistryEvaluation, LinkCyclesEnd) {
   MemoryRegistry reg;
-  reg.SetString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Loop", u"v", u"")
-      .AddLink(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Loop\\Back", u"\\Registry\\Machine\\SOFTWARE\\Loop");
+  reg.SetString(RegRoot::kLocalMachine, u"SOFTWARE\\Loop", u"v", u"")
+      .AddLink(RegRoot::kLocalMachine, u"SOFTWARE\\Loop\\Back", u"\\Registry\\Machine\\SOFTWARE\\Loop");
   Outcome out = Evaluate(reg, u"DELKEY=HKEY_LOCAL_MACHINE\\SOFTWARE\\Loop");
   EXPECT_TRUE(out.lines.empty());
   out = Evaluate(reg, u"EMPTYKEY=HKEY_LOCAL_MACHINE\\SOFTWARE\\Loop");
@@ -190,9 +190,9 @@ TEST(RegistryEvaluation, AStopRequestEndsAWalkWithoutReporting) {
   std::atomic<bool> stop{true};
   CTestResults results;
   results.Reset(nullptr);
-  EXPECT_EQ(EvaluateKey(results, reg, RegKey::Root(HKEY_CURRENT_USER), u"Software\\Example\\Full",
-                        false, RunStop(&stop)),
-            kErrorRunStopped);
+  EXPECT_EQ(
+      EvaluateKey(results, reg, RegKey::Root(RegRoot::kCurrentUser), u"Software\\Example\\Full", false, RunStop(&stop)),
+      kErrorRunStopped);
   EvaluateRegistryAction(results, reg, u"DELLIST=HKEY_CURRENT_USER\\Software\\Example\\List,",
                          RunStop(&stop));
   EXPECT_EQ(results.GetSize(), 0u);

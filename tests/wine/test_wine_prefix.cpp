@@ -120,13 +120,13 @@ std::vector<FileKey> KeysOf(const fs::path& hive) {
 
 struct Hive {
   const char* file;
-  uint32_t root;
+  RegRoot root;
   std::u16string_view below;  // path of the hive's root under `root`
 };
 constexpr Hive kHives[] = {
-    {"system.reg", HKEY_LOCAL_MACHINE, u""},
-    {"user.reg", HKEY_CURRENT_USER, u""},
-    {"userdef.reg", HKEY_USERS, u".DEFAULT"},
+    {"system.reg", RegRoot::kLocalMachine, u""},
+    {"user.reg", RegRoot::kCurrentUser, u""},
+    {"userdef.reg", RegRoot::kUsers, u".DEFAULT"},
 };
 
 TEST(WinePrefix, EveryLineOfTheThreeHivesParses) {
@@ -171,25 +171,25 @@ TEST(WinePrefix, EveryKeyOpensWithItsValues) {
     for (const auto& key : KeysOf(Prefix().dir / hive.file)) {
       std::u16string path = hive.below.empty() ? key.path : std::u16string(hive.below) + u"\\" + key.path;
       RegKey opened;
-      long status = registry->OpenKey(hive.root, path, KEY_READ, opened);
+      RegError status = registry->OpenKey(hive.root, path, reg_access::kRead, opened);
       // Wine does not save volatile keys, so a link may point at nothing.
-      if (key.link && status == ERROR_FILE_NOT_FOUND) continue;
-      if (status != ERROR_SUCCESS) {
+      if (key.link && status == RegError::kFileNotFound) continue;
+      if (status != RegError::kSuccess) {
         if (++failed <= 5) ADD_FAILURE() << "cannot open " << ToUtf8(path);
         continue;
       }
       if (key.link) continue;  // opens its target, whose values are counted there
       size_t values = 0;
       std::u16string name;
-      while (registry->EnumValue(opened, uint32_t(values), 16384, name) == ERROR_SUCCESS) ++values;
+      while (registry->EnumValue(opened, uint32_t(values), 16384, name) == RegError::kSuccess) ++values;
       EXPECT_EQ(values, key.values) << ToUtf8(path);
     }
     EXPECT_EQ(failed, 0u);
   }
   // HKEY_CURRENT_USER is the user's key under HKEY_USERS.
   RegKey user;
-  EXPECT_EQ(registry->OpenKey(HKEY_USERS, u"S-1-5-21-0-0-0-1000\\Volatile Environment", KEY_READ, user),
-            ERROR_SUCCESS);
+  EXPECT_EQ(registry->OpenKey(RegRoot::kUsers, u"S-1-5-21-0-0-0-1000\\Volatile Environment", reg_access::kRead, user),
+            RegError::kSuccess);
 }
 
 // NAME=VALUE lines of Wine's own "set" in the prefix.
@@ -218,19 +218,19 @@ TEST(WinePrefix, SystemFactsComeOutAsWineGivesThem) {
   EXPECT_EQ(system.WindowsDirectory(), u"C:\\windows");
   EXPECT_EQ(system.SystemDirectory(), u"C:\\windows\\system32");
   struct {
-    int csidl;
+    SpecialFolder csidl;
     std::u16string expected;
   } folders[] = {
-      {CSIDL_APPDATA, profile + u"\\AppData\\Roaming"},
-      {CSIDL_LOCAL_APPDATA, profile + u"\\AppData\\Local"},
-      {CSIDL_INTERNET_CACHE, profile + u"\\AppData\\Local\\Microsoft\\Windows\\INetCache"},
-      {CSIDL_PERSONAL, profile + u"\\Documents"},
-      {CSIDL_COMMON_APPDATA, u"C:\\ProgramData"},
+      {SpecialFolder::kAppData, profile + u"\\AppData\\Roaming"},
+      {SpecialFolder::kLocalAppData, profile + u"\\AppData\\Local"},
+      {SpecialFolder::kInternetCache, profile + u"\\AppData\\Local\\Microsoft\\Windows\\INetCache"},
+      {SpecialFolder::kPersonal, profile + u"\\Documents"},
+      {SpecialFolder::kCommonAppData, u"C:\\ProgramData"},
   };
   for (const auto& folder : folders) {
     std::u16string value;
-    ASSERT_TRUE(system.SpecialFolder(folder.csidl, value)) << folder.csidl;
-    EXPECT_EQ(value, folder.expected) << folder.csidl;
+    ASSERT_TRUE(system.SpecialFolderPath(folder.csidl, value)) << int(folder.csidl);
+    EXPECT_EQ(value, folder.expected) << int(folder.csidl);
   }
 
   // The same variables with the same values as a program run by Wine sees.
@@ -251,8 +251,8 @@ TEST(WinePrefix, DrivesAndFoldersOfThePrefix) {
   WindowsWorld world = LoadWindowsWorld(Prefix().dir);
   const FileSystem& files = world.files();
   std::u16string appdata, documents;
-  ASSERT_TRUE(world.system().SpecialFolder(CSIDL_APPDATA, appdata));
-  ASSERT_TRUE(world.system().SpecialFolder(CSIDL_PERSONAL, documents));
+  ASSERT_TRUE(world.system().SpecialFolderPath(SpecialFolder::kAppData, appdata));
+  ASSERT_TRUE(world.system().SpecialFolderPath(SpecialFolder::kPersonal, documents));
 
   auto roaming = files.Attributes(ToUpper(appdata));
   ASSERT_TRUE(roaming);
