@@ -25,8 +25,8 @@
 #include "controls/path_choosers.h"
 #include "editor/qt_message_sink.h"
 #include "platform/text.h"
-#include "testrun/dialog/test_dlg.h"
-#include "testrun/dialog/test_run_job.h"
+#include "testrun/dialog/run_dialog.h"
+#include "testrun/dialog/run_job.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/prefix_file_system.h"
+#include "platform/wine/prefix_file_system.h"
 
 namespace {
 

@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TSAN=ON \
   -DKESTREL_WERROR=ON -DKESTREL_BENCH=OFF >/dev/null
-targets="test_test_dlg test_test_command"
+targets="test_run_dialog test_saved_plugin_test"
 # shellcheck disable=SC2086
 cmake --build build-tsan -j"$(nproc)" --target $targets
 mkdir -p build-tsan/xdg-runtime

@@ -14,9 +14,9 @@
 #include "controls/busy_cursor.h"
 #include "controls/path_choosers.h"
 #include "controls/qt_text.h"
-#include "platform/host_to_windows_path.h"
-#include "platform/prefix_file_system.h"
-#include "platform/windows_world.h"
+#include "platform/wine/host_to_windows_path.h"
+#include "platform/wine/prefix_file_system.h"
+#include "platform/wine/prefix_world.h"
 
 namespace kestrel {
 

@@ -199,7 +199,14 @@ void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_n
   actions.RefreshList();
 }
 
-std::u16string PathText(const std::filesystem::path& path) { return FromUtf8(path.native()); }
+std::u16string PathText(const std::filesystem::path& path) {
+  // The system's bytes (UTF-8 where names are bytes), or its wide characters.
+#ifdef _WIN32
+  return std::u16string(path.native().begin(), path.native().end());
+#else
+  return FromUtf8(path.native());
+#endif
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/action_text.h"
+#include "document/plugin_reader.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -138,7 +139,7 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
       return WriteResult::kWritten;
     }
   } catch (const std::bad_alloc&) {
-    reason = "Not enough memory to save \"" + path.native() + "\"";
+    reason = "Not enough memory to save \"" + ToUtf8(PathText(path)) + "\"";
   }
   messages.Warning(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
   return WriteResult::kFailed;

@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 #include "platform/user_name.h"
-#include "platform/windows_world.h"
+#include "platform/wine/prefix_world.h"
 
 namespace kestrel {
 

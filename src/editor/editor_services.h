@@ -16,7 +16,7 @@
 #include "editor/program_starter.h"
 #include "editor/qt_message_sink.h"
 #include "platform/message_sink.h"
-#include "testrun/dialog/test_run_job.h"
+#include "testrun/dialog/run_job.h"
 
 namespace kestrel {
 

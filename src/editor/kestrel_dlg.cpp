@@ -31,13 +31,13 @@
 #include "editor/document_commands.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
-#include "editor/qt_message_sink.h"
 #include "editor/editor_settings.h"
-#include "editor/recent_files.h"
-#include "editor/test_world_chooser.h"
 #include "editor/problems_list.h"
-#include "editor/test_command.h"
+#include "editor/qt_message_sink.h"
+#include "editor/recent_files.h"
+#include "editor/saved_plugin_test.h"
 #include "editor/text_editor.h"
+#include "editor/world_chooser.h"
 #include "lint/document_lint.h"
 #include "platform/text.h"
 
@@ -612,7 +612,7 @@ void CKestrelDlg::Test() {
   TestWorldChoice world;
   if (!services_.wine_prefix.empty()) world.prefix = services_.wine_prefix;
   world.registry_exports = services_.registry_exports;
-  RunTestCommand(TestCommandHost{
+  TestSavedPlugin(TestCommandHost{
       this, services_.messages, services_.choosers, test_results_, [this] { return document_.current_path; },
       [this] { return document_.modified; }, [this] { Save(); },
       [this] {

@@ -16,7 +16,7 @@
 #include "document/actions_list.h"
 #include "document/plugin_document.h"
 #include "document/plugin_writer.h"
-#include "testrun/test_results.h"
+#include "testrun/run_results.h"
 
 class QAction;
 class QLabel;

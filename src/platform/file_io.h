@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-struct stat;
-
 namespace kestrel {
 
 enum class ReadResult { kRead, kMissing, kFailed, kOutOfMemory };
@@ -27,25 +25,16 @@ struct FileBytes {
 // a link there is no regular file.
 enum class LastLink { kFollow, kRefuse };
 
-// Opens the regular file at `path` for reading. fstatat asks first what is
-// there, so a folder, a device, a FIFO or a socket is never opened (opening one
-// may block, or act: opening /dev/ptmx makes a pseudo-terminal). The open must
-// then give the same file, or it is closed again: nothing swapped in between
-// is read. Returns the descriptor (closed by the caller) and fills `st`; -1
-// with kMissing when nothing is there, or kFailed and a reason.
-int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
-                    std::string& reason);
-
 // Reads the regular file at `path` into `bytes`. kMissing when nothing is there;
 // kFailed with a reason when it cannot be read, is no regular file (never
-// opened, see OpenRegularFile), or is larger than `max_bytes`; kOutOfMemory
-// with a reason when its bytes do not fit in memory.
+// opened: what is there is asked first, and a folder, device, FIFO or socket is left alone), or is larger than
+// `max_bytes`; kOutOfMemory with a reason when its bytes do not fit in memory.
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
                          std::string& reason, LastLink last = LastLink::kFollow);
 
 // The first `count` bytes of the regular file at `path`, fewer when it is
 // shorter; empty when it is missing, unreadable or no regular file (opened
-// the same way as above).
+// the same way).
 std::string ReadFileStart(const std::filesystem::path& path, size_t count);
 
 // Replaces the file at `path` by `bytes`: writes a temporary file in the same

@@ -1,10 +1,5 @@
 #include "platform/user_name.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "platform/text.h"
 
 namespace kestrel {
@@ -14,11 +9,6 @@ std::optional<std::u16string> ChooseUserName(const char* login_name, const char*
     if (name && *name) return FromUtf8(name);
   }
   return std::nullopt;
-}
-
-std::optional<std::u16string> CurrentUserName() {
-  const passwd* entry = getpwuid(geteuid());
-  return ChooseUserName(entry ? entry->pw_name : nullptr, std::getenv("USER"), std::getenv("LOGNAME"));
 }
 
 }  // namespace kestrel

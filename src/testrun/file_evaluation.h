@@ -9,8 +9,8 @@
 #include "platform/file_system.h"
 #include "platform/system_info.h"
 #include "testrun/folder_walks.h"
+#include "testrun/run_results.h"
 #include "testrun/run_stop.h"
-#include "testrun/test_results.h"
 
 namespace kestrel {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "testrun/run_results.h"
 #include "testrun/run_stop.h"
-#include "testrun/test_results.h"
 
 namespace kestrel {
 

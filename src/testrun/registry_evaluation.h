@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "platform/registry.h"
+#include "testrun/run_results.h"
 #include "testrun/run_stop.h"
-#include "testrun/test_results.h"
 
 namespace kestrel {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kestrel_version.h"
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 #include "support/temp_dir.h"
 

@@ -20,8 +20,8 @@
 #include <set>
 #include <string>
 
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 #include "support/temp_dir.h"
 

@@ -13,9 +13,9 @@
 
 #include "differential/wine_probe.h"
 #include "platform/name_case.h"
-#include "platform/prefix_file_system.h"
-#include "platform/prefix_registry.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_file_system.h"
+#include "platform/wine/prefix_registry.h"
 #include "testrun/folder_walks.h"
 #include "testrun/registry_evaluation.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "differential/wine_probe.h"
-#include "platform/prefix_registry.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_registry.h"
 
 namespace kestrel {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "differential/wine_probe.h"
-#include "platform/prefix_registry.h"
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_registry.h"
+#include "platform/wine/prefix_system_info.h"
 
 namespace kestrel {
 namespace {

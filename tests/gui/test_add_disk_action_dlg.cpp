@@ -10,8 +10,8 @@
 #include "controls/hint.h"
 #include "controls/qt_text.h"
 #include "editor/add_disk_action_dlg.h"
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_system_info.h"
 #include "support/dialog_fixture.h"
 #include "support/temp_prefix.h"
 

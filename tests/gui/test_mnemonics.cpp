@@ -19,7 +19,7 @@
 #include "editor/registry_exports_dlg.h"
 #include "support/dialog_fixture.h"
 #include "support/window_fixture.h"
-#include "testrun/dialog/test_dlg.h"
+#include "testrun/dialog/run_dialog.h"
 
 namespace kestrel {
 

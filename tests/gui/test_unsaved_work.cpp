@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QMenu>
 
-#include "editor/test_command.h"
+#include "editor/saved_plugin_test.h"
 #include "support/example_plugin.h"
 #include "support/test_dialog_driver.h"
 #include "support/window_fixture.h"

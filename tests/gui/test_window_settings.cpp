@@ -11,7 +11,7 @@
 
 #include "editor/add_disk_action_dlg.h"
 #include "editor/recent_files.h"
-#include "editor/test_world_chooser.h"
+#include "editor/world_chooser.h"
 #include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/temp_prefix.h"

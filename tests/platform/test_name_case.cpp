@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/name_case.h"
-#include "platform/prefix_file_system.h"
-#include "platform/prefix_registry.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_file_system.h"
+#include "platform/wine/prefix_registry.h"
 #include "support/prefix_builder.h"
 
 namespace kestrel {

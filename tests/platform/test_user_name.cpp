@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/prefix_system_info.h"
 #include "platform/user_name.h"
+#include "platform/wine/prefix_system_info.h"
 
 namespace kestrel {
 namespace {

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/prefix_registry.h"
 #include "platform/text.h"
 #include "platform/tree_registry.h"
+#include "platform/wine/prefix_registry.h"
 #include "platform/wine_hive.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefix_registry.h"
-#include "platform/windows_world.h"
+#include "platform/wine/prefix_registry.h"
+#include "platform/wine/prefix_world.h"
 #include "support/prefix_builder.h"
 #include "testrun/file_evaluation.h"
 
@@ -37,7 +37,7 @@ class FileActions : public ::testing::Test {
     prefix_.AddLink("cfg/link.ini", "app.ini");
     prefix_.AddLink("cfglink", "cfg");
     mkfifo((prefix_.DriveC() / "cfg/pipe.ini").c_str(), 0644);
-    world_ = WindowsWorld(LoadPrefixRegistry(prefix_.Root()), prefix_.Root(), u"joe");
+    world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()), prefix_.Root(), u"joe");
   }
 
   struct Outcome {
@@ -53,7 +53,7 @@ class FileActions : public ::testing::Test {
   }
 
   PrefixBuilder prefix_;
-  WindowsWorld world_;
+  WindowsWorld world_ = EmptyWindowsWorld();
 };
 
 TEST_F(FileActions, PatternActions) {

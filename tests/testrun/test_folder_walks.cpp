@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefix_file_system.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_file_system.h"
 #include "support/prefix_builder.h"
 #include "testrun/folder_walks.h"
-#include "testrun/test_run.h"
+#include "testrun/run_driver.h"
 
 namespace kestrel {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_registry.h"
-#include "platform/prefix_file_system.h"
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_file_system.h"
+#include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 #include "testrun/path_variables.h"
 

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/prefix_registry.h"
 #include "platform/text.h"
-#include "platform/windows_world.h"
+#include "platform/wine/prefix_registry.h"
+#include "platform/wine/prefix_world.h"
 #include "support/prefix_builder.h"
-#include "testrun/test_run.h"
+#include "testrun/run_driver.h"
 
 namespace kestrel {
 namespace {
@@ -88,7 +88,7 @@ TEST(ReadOnly, ATestRunOfEveryKindOfActionChangesNothing) {
   ASSERT_GT(before.size(), 40u);
   ASSERT_EQ(before.count("system.reg") + before.count("user.reg") + before.count("userdef.reg"), 3u);
 
-  const WindowsWorld joe(LoadPrefixRegistry(prefix.Root()), prefix.Root(), u"joe");
+  const WindowsWorld joe = PrefixWorld(LoadPrefixRegistry(prefix.Root()), prefix.Root(), u"joe");
   CTestResults results;
   RunTest(results, plugin, TestWorld{joe.registry(), joe.files(), joe.system()}, nullptr);
 

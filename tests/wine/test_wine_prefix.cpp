@@ -12,11 +12,11 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/prefix_file_system.h"
-#include "platform/prefix_registry.h"
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
-#include "platform/windows_world.h"
+#include "platform/wine/prefix_file_system.h"
+#include "platform/wine/prefix_registry.h"
+#include "platform/wine/prefix_system_info.h"
+#include "platform/wine/prefix_world.h"
 #include "platform/wine_hive.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "testrun/test_results.h"
+#include "testrun/run_results.h"
 
 namespace kestrel::cli {
 

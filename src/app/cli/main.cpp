@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/dry_run_command.h"
 #include "app/cli/format_command.h"
 #include "app/cli/lint_command.h"
-#include "app/cli/test_command.h"
 #include "kestrel_version.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/prefix_system_info.h"
 #include "platform/text.h"
+#include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 
 namespace kestrel::testing {

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "testrun/dialog/test_dlg.h"
+#include "testrun/dialog/run_dialog.h"
 
 namespace kestrel::testing {
 

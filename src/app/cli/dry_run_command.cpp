@@ -1,0 +1,176 @@
+#include "app/cli/dry_run_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "app/cli/dry_run_options.h"
+#include "app/cli/log_writer.h"
+#include "platform/ini_file.h"
+#include "platform/reg_export.h"
+#include "platform/text.h"
+#include "platform/wine/prefix_world.h"
+#include "testrun/run_driver.h"
+
+namespace kestrel {
+
+const char kTestHelp[] = R"(kestrel-cli test runs the cleaner plug-in FILE (a .cln file) the way the
+editor's Test command does and writes the test log to standard output: every
+registry value and key, file, folder, INI section and INI key the plug-in
+would delete, then the totals. The run only reads: it changes nothing in the
+registry or on disk, and it never goes through a link to a folder.
+
+The Windows world the plug-in is tested against is a Wine prefix:
+  --prefix DIR            the prefix folder (the one holding dosdevices/);
+                          without it $WINEPREFIX, else ~/.wine.
+  --registry EXPORT.reg   a registry export (.reg, as the Windows registry
+                          editor writes it) to use instead of the prefix's
+                          registry, for the registry actions and for the App
+                          Paths look-ups of the PATH setting. Repeat it to
+                          merge several exports, applied in the order given.
+                          Drives, special folders and the environment still
+                          come from the prefix.
+When there is no prefix, the run uses the empty world: no drives and an empty
+registry, so every action finds nothing to delete (Wine's default folders
+still name the paths). That still shows how the plug-in reads and parses.
+
+Exit status: 0 when the run completed, whatever it found; 2 for a usage error
+or a FILE, export or prefix that does not exist or cannot be read (a FILE over
+256 MiB is too large, and an input too large for the memory left is said so
+too); 1 when the log could not be written out.
+)";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCompleted = 0;
+constexpr int kOutputFailed = 1;
+constexpr int kUsage = 2;
+
+// A name as text for a message: the system's bytes, those that are not UTF-8
+// shown as U+FFFD.
+std::string Shown(const fs::path& path) { return ToUtf8(FromUtf8(path.native())); }
+
+// Empty when the file can be read, else why not. A larger file than
+// `max_bytes` is refused here, before any of it is read.
+std::string CannotRead(const fs::path& path, uint64_t max_bytes = UINT64_MAX) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec.value() == ENAMETOOLONG) return "the name is too long";
+  if (!fs::exists(status)) return "no such file";
+  if (fs::is_directory(status)) return "is a folder";
+  // A pipe or a device would block the open, or never end.
+  if (!fs::is_regular_file(status)) return "is not a regular file";
+  if (const uintmax_t size = fs::file_size(path, ec); !ec && size > max_bytes)
+    return "is too large (" + std::to_string(size) + " bytes; the limit is " + std::to_string(max_bytes >> 20) +
+           " MiB)";
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno ? std::strerror(errno) : "cannot be opened";
+  in.peek();
+  if (in.bad()) return "cannot be read";
+  return {};
+}
+
+// Empty when `path` is a folder, else why it cannot be a prefix.
+std::string NotAFolder(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec.value() == ENAMETOOLONG) return "the name is too long";
+  if (!fs::exists(status)) return "no such prefix folder";
+  if (!fs::is_directory(status)) return "is not a folder";
+  return {};
+}
+
+// Problems met loading the registry, one warning per line.
+void Warn(std::ostream& err, const std::string& lines) {
+  size_t from = 0;
+  while (from < lines.size()) {
+    size_t end = lines.find('\n', from);
+    if (end == std::string::npos) end = lines.size();
+    if (end > from) err << "kestrel-cli: warning: " << lines.substr(from, end - from) << '\n';
+    from = end + 1;
+  }
+}
+
+}  // namespace
+
+int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
+  std::string error;
+  const std::optional<TestOptions> options = ParseTestOptions(args, error);
+  if (!options) {
+    err << "kestrel-cli: " << error << '\n';
+    return kUsage;
+  }
+  if (options->help) {
+    std::fputs("usage: ", stdout);
+    std::fputs(kTestUsage, stdout);
+    std::fputs("\n\n", stdout);
+    std::fputs(kTestHelp, stdout);
+    return std::fflush(stdout) == 0 ? kCompleted : kOutputFailed;
+  }
+
+  // The names are the system's bytes, used as given; only messages show them as text.
+  std::error_code ec;
+  const fs::path plugin = fs::absolute(options->plugin, ec);
+  if (std::string why = CannotRead(plugin, IniFile::kMaxFileBytes); !why.empty()) {
+    err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
+    return kUsage;
+  }
+  for (const auto& export_file : options->registries) {
+    if (std::string why = CannotRead(export_file); !why.empty()) {
+      err << "kestrel-cli: " << Shown(export_file) << ": " << why << '\n';
+      return kUsage;
+    }
+  }
+  std::optional<fs::path> prefix;
+  if (options->prefix) {
+    if (std::string why = NotAFolder(*options->prefix); !why.empty()) {
+      err << "kestrel-cli: " << Shown(*options->prefix) << ": " << why << '\n';
+      return kUsage;
+    }
+    prefix = fs::absolute(*options->prefix, ec);
+  } else if ((prefix = DefaultPrefix())) {
+    if (std::string why = NotAFolder(*prefix); !why.empty()) {
+      err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << why << "; testing against the empty world\n";
+      prefix.reset();
+    }
+  }
+
+  // Memory may run out on a huge registry value or plug-in: that is said, not
+  // an abort. What was being read names the message.
+  std::string reading = prefix ? "the Wine prefix \"" + Shown(*prefix) + "\"" : "the registry";
+  if (!options->registries.empty())
+    reading = prefix ? reading + " and the registry exports" : std::string("the registry exports");
+  try {
+    // Drives, special folders and the environment come from the prefix (or the
+    // empty world); the registry from the exports when there are any.
+    std::string problems;
+    const WindowsWorld world = LoadWindowsWorld(
+        prefix, std::vector<fs::path>(options->registries.begin(), options->registries.end()), &problems);
+    Warn(err, problems);
+    const TestWorld test_world{world.registry(), world.files(), world.system()};
+
+    reading = "\"" + Shown(options->plugin) + "\"";
+    CTestResults results;
+    cli::LogWriter writer(results, stdout);
+    RunTest(results, plugin, test_world, &writer);
+    if (!writer.Finish()) {
+      err << "kestrel-cli: the test log could not be written\n";
+      return kOutputFailed;
+    }
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+    return kUsage;
+  }
+  return kCompleted;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,36 @@
+#include "editor/saved_plugin_test.h"
+
+#include <system_error>
+
+#include "platform/text.h"
+#include "testrun/dialog/run_dialog.h"
+#include "testrun/dialog/run_job.h"
+
+namespace kestrel {
+
+bool PluginFileExists(const std::filesystem::path& path) {
+  if (path.empty()) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+bool TestSavedPlugin(const TestCommandHost& host) {
+  if (!PluginFileExists(host.current_path())) {
+    if (!host.messages.AskYesNo(kSaveBeforeTestQuestion)) return false;
+    host.save();
+    if (!PluginFileExists(host.current_path())) return false;
+  }
+  // A write that fails ends the command: testing the older file on disk would
+  // show results for what the author asked to replace. The writer has said
+  // what went wrong.
+  if (host.is_modified() && host.messages.AskYesNo(kModifiedBeforeTestQuestion) && !host.write()) return false;
+
+  const std::filesystem::path plugin_path = host.current_path();
+  TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);
+  CTestDlg dialog(host.window, host.choosers, host.messages, host.results, LoggedPluginPath(plugin_path),
+                  DescribeTestWorld(host.world), std::move(job));
+  dialog.exec();
+  return true;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,108 @@
+#include "editor/world_chooser.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStringList>
+
+#include "editor/editor_dialogs.h"
+#include "editor/editor_services.h"
+
+namespace kestrel {
+namespace {
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+CTestWorldChooser::CTestWorldChooser(QWidget* window, EditorServices& services, EditorDialogs& dialogs)
+    : QObject(window),
+      window_(window),
+      services_(services),
+      dialogs_(dialogs),
+      setting_(ReadWorldSetting(services.settings)) {
+  if (!services_.default_wine_prefix) services_.default_wine_prefix = services_.wine_prefix;
+  default_prefix_ = *services_.default_wine_prefix;
+  Apply();
+}
+
+void CTestWorldChooser::AddTo(QMenu* menu) {
+  auto add = [this, menu](const QString& text, const char* name, auto handler) {
+    QAction* item = menu->addAction(text);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, this, handler);
+    return item;
+  };
+  add(QStringLiteral("Choose Wine &Prefix..."), "choosePrefixItem", [this] { ChoosePrefix(); });
+  QAction* use_default =
+      add(QStringLiteral("Use the &Default Prefix"), "defaultPrefixItem", [this] { UseDefaultPrefix(); });
+  menu->addSeparator();
+  add(QStringLiteral("&Registry Exports..."), "registryExportsItem", [this] { ChooseRegistryExports(); });
+  connect(menu, &QMenu::aboutToShow, this,
+          [this, use_default] { use_default->setEnabled(setting_.prefix.has_value()); });
+}
+
+bool CTestWorldChooser::ChoosePrefix() {
+  const std::filesystem::path& now = services_.wine_prefix;
+  QString start = now.empty() ? QDir::homePath() : Q(now);
+  if (!QFileInfo(start).isDir()) start = QDir::homePath();
+  const std::optional<QString> folder = services_.choosers.ChooseFolder(window_, start);
+  if (!folder || folder->isEmpty()) return false;
+  const std::filesystem::path chosen(folder->toStdString());
+  if (!IsWinePrefix(chosen)) {
+    services_.messages.Warning(QStringLiteral("%1 is not a Wine prefix: it holds neither system.reg nor dosdevices.\n\n"
+                                              "Choose the folder Wine was given as WINEPREFIX (for example ~/.wine).")
+                                   .arg(*folder)
+                                   .toStdU16String());
+    return false;
+  }
+  setting_.prefix = chosen;
+  Apply();
+  return true;
+}
+
+void CTestWorldChooser::UseDefaultPrefix() {
+  setting_.prefix.reset();
+  Apply();
+}
+
+bool CTestWorldChooser::ChooseRegistryExports() {
+  const std::optional<std::vector<std::filesystem::path>> exports =
+      dialogs_.RunRegistryExportsDialog(window_, setting_.registry_exports);
+  if (!exports || *exports == setting_.registry_exports) return false;
+  setting_.registry_exports = *exports;
+  Apply();
+  return true;
+}
+
+void CTestWorldChooser::Apply() {
+  services_.wine_prefix = setting_.prefix.value_or(default_prefix_);
+  services_.registry_exports = setting_.registry_exports;
+  WriteWorldSetting(services_.settings, setting_);
+  emit Changed();
+}
+
+QString CTestWorldChooser::Summary() const {
+  QString text;
+  if (services_.wine_prefix.empty()) {
+    text = QStringLiteral("No Wine prefix (empty registry, no drives)");
+  } else {
+    text = QStringLiteral("Wine prefix: %1%2")
+               .arg(Q(services_.wine_prefix), setting_.prefix ? QString() : QStringLiteral(" (default)"));
+  }
+  if (!setting_.registry_exports.empty()) {
+    QStringList names;
+    for (const std::filesystem::path& file : setting_.registry_exports) names << Q(file.filename());
+    text += QStringLiteral("; registry from %1").arg(names.join(QStringLiteral(", ")));
+  }
+  return text;
+}
+
+QString CTestWorldChooser::Details() const {
+  QStringList lines{Summary()};
+  for (const std::filesystem::path& file : setting_.registry_exports) lines << Q(file);
+  return lines.join(u'\n');
+}
+
+}  // namespace kestrel

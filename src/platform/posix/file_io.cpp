@@ -1,0 +1,276 @@
+#include "platform/file_io.h"
+#include "platform/posix/open_regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace kestrel {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports the error close gives (write-back failures show here).
+  int Close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
+                    std::string& reason) {
+  result = ReadResult::kFailed;
+  reason.clear();
+  const bool follow = last == LastLink::kFollow;
+  if (::fstatat(AT_FDCWD, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      result = ReadResult::kMissing;
+    else
+      reason = "Cannot examine " + Quoted(path) + ": " + ErrnoText(error);
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    reason = Quoted(path) + " is a folder";
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = Quoted(path) + (S_ISLNK(st.st_mode) ? " is a link" : " is not a regular file");
+    return -1;
+  }
+  // O_NONBLOCK and O_NOCTTY keep whatever might be swapped in since the
+  // fstatat from blocking the open or becoming our terminal.
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      result = ReadResult::kMissing;
+    else
+      reason = "Cannot open " + Quoted(path) + ": " + ErrnoText(error);
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+      opened.st_ino != st.st_ino) {
+    ::close(fd);
+    reason = Quoted(path) + " changed while it was opened";
+    return -1;
+  }
+  st = opened;
+  result = ReadResult::kRead;
+  return fd;
+}
+
+ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes, std::string& reason,
+                         LastLink last) {
+  bytes = {};
+  struct stat st {};
+  ReadResult result;
+  Fd fd(OpenRegularFile(path, last, st, result, reason));
+  if (fd.get() < 0) return result;
+  if (uint64_t(st.st_size) > max_bytes) {
+    reason = Quoted(path) + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    return ReadResult::kFailed;
+  }
+  try {
+    bytes.data = std::make_unique_for_overwrite<char[]>(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    reason = "Not enough memory to read " + Quoted(path);
+    return ReadResult::kOutOfMemory;
+  }
+  // Reads what fstat announced; a file that shrinks meanwhile ends early, one
+  // that grows is read as it was.
+  const size_t want = size_t(st.st_size);
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd.get(), bytes.data.get() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
+      bytes = {};
+      return ReadResult::kFailed;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  bytes.size = got;
+  return ReadResult::kRead;
+}
+
+std::string ReadFileStart(const std::filesystem::path& path, size_t count) {
+  std::string start;
+  struct stat st {};
+  ReadResult result;
+  std::string reason;
+  Fd fd(OpenRegularFile(path, LastLink::kFollow, st, result, reason));
+  if (fd.get() < 0) return start;
+  start.resize(count);
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::read(fd.get(), start.data() + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  start.resize(got);
+  return start;
+}
+
+namespace {
+
+// What stands at a save target that is not a regular file, for the message.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The temporary file's name: "." + the target's name + ".XXXXXX", with the
+// target's part shortened (never inside a UTF-8 character) so that the whole
+// fits the folder's name limit wherever the target's name fits it.
+std::string TemporaryName(const std::filesystem::path& folder, const std::string& name) {
+  constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
+  long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max <= 0) name_max = 255;
+  size_t keep = name.size();
+  if (keep + kAdded > size_t(name_max)) {
+    keep = size_t(name_max) > kAdded ? size_t(name_max) - kAdded : 0;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return "." + name.substr(0, keep) + ".XXXXXX";
+}
+
+// Gives the new file the old one's owner, group and extended attributes, as
+// far as the process may: a plain user can only hand a file to a group of its
+// own, and a file system without extended attributes has none to keep. None of
+// this fails the save.
+void KeepOwnerAndAttributes(int fd, const std::filesystem::path& old_file, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, uid_t(-1), old.st_gid);
+
+  ssize_t list_size = ::listxattr(old_file.c_str(), nullptr, 0);
+  if (list_size <= 0) return;
+  std::string names(size_t(list_size), '\0');
+  list_size = ::listxattr(old_file.c_str(), names.data(), names.size());
+  if (list_size <= 0) return;
+  names.resize(size_t(list_size));
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    ssize_t size = ::getxattr(old_file.c_str(), name, nullptr, 0);
+    if (size < 0) continue;
+    value.resize(size_t(size));
+    size = ::getxattr(old_file.c_str(), name, value.data(), value.size());
+    if (size < 0) continue;
+    (void)::fsetxattr(fd, name, value.data(), size_t(size), 0);
+  }
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason) {
+  reason.clear();
+  // Only a regular file is ever replaced: renaming over a pipe, a device or a
+  // socket (or a link to one) would put a plain file where they were.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) != 0) {
+    if (errno == ENAMETOOLONG) {
+      reason = Quoted(path) + ": the name is too long";
+      return false;
+    }
+    existing = {};
+  } else if (!S_ISREG(existing.st_mode)) {
+    reason = "Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
+             ", and only a regular file is replaced";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::path target = path;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target = resolved;
+  }
+  if (target.filename().empty()) {
+    reason = Quoted(path) + " does not name a file";
+    return false;
+  }
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  // Renaming over a file needs only a writable folder; a read-only file is
+  // meant to stay as it is, so it is refused like an open for writing would be.
+  if (S_ISREG(existing.st_mode) && ::access(target.c_str(), W_OK) != 0) {
+    reason = "Cannot replace " + Quoted(target) + ": " + ErrnoText(errno);
+    return false;
+  }
+
+  std::string temp = (folder / TemporaryName(folder, target.filename().string())).string();
+  Fd fd(::mkstemp(temp.data()));
+  if (fd.get() < 0) {
+    reason = "Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno);
+    return false;
+  }
+  auto fail = [&](const std::string& what, int error) {
+    reason = what + ": " + ErrnoText(error);
+    ::unlink(temp.c_str());
+    return false;
+  };
+
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("Cannot write " + Quoted(temp), errno);
+    done += size_t(n);
+  }
+  // The replacement keeps the owner, the permissions and the extended
+  // attributes of the file it replaces; a new file gets the usual permissions
+  // (mkstemp makes it private). The owner comes first: a change of owner
+  // clears the set-id bits.
+  mode_t mode;
+  if (S_ISREG(existing.st_mode)) {
+    KeepOwnerAndAttributes(fd.get(), target, existing);
+    mode = existing.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd.get(), mode) != 0) return fail("Cannot set the permissions of " + Quoted(temp), errno);
+  if (::fsync(fd.get()) != 0) return fail("Cannot flush " + Quoted(temp), errno);
+  if (int error = fd.Close()) return fail("Cannot write " + Quoted(temp), error);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("Cannot replace " + Quoted(target), errno);
+
+  // Makes the rename itself durable; a failure here loses nothing already written.
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return true;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,379 @@
+#include "testrun/dialog/run_dialog.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "controls/alt_keys.h"
+#include "controls/dialog_units.h"
+#include "controls/path_choosers.h"
+#include "platform/message_sink.h"
+#include "testrun/dialog/log_find_bar.h"
+#include "testrun/dialog/log_relay.h"
+#include "testrun/dialog/log_styling.h"
+#include "testrun/dialog/totals_tabs.h"
+#include "testrun/run_driver.h"
+
+namespace kestrel {
+
+namespace {
+
+bool IsItemLine(const QString& line) { return line.startsWith(QLatin1String("\tDeleted")); }
+
+}  // namespace
+
+CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& messages, CTestResults& results,
+                   QString plugin_path, QString world_label, TestRunJob job)
+    : QDialog(parent),
+      choosers_(choosers),
+      messages_(messages),
+      results_(results),
+      plugin_path_(std::move(plugin_path)),
+      job_(std::move(job)) {
+  setWindowTitle(QStringLiteral("Test"));
+
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setReadOnly(true);
+  log_->setUndoRedoEnabled(false);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // A read-only view keeps the base and text colours of an editable field:
+  // the log is for reading, not greyed out.
+  QPalette field = log_->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    field.setColor(group, QPalette::Base, palette().color(QPalette::Active, QPalette::Base));
+    field.setColor(group, QPalette::Text, palette().color(QPalette::Active, QPalette::Text));
+  }
+  log_->setPalette(field);
+  // The totals' tab stops follow the view's font.
+  log_->installEventFilter(this);
+  find_bar_ = new CLogFindBar(log_, this);
+
+  world_label_ = new QLabel(world_label, this);
+  world_label_->setObjectName(QStringLiteral("world"));
+  world_label_->setTextFormat(Qt::PlainText);
+  world_label_->setToolTip(world_label);
+  // One line, however long the prefix's path: the label never widens the dialog.
+  world_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+  // As many problems as loading found, scrolled within a few lines' height so
+  // that they never crowd out the log.
+  world_problems_ = new QPlainTextEdit(this);
+  world_problems_->setObjectName(QStringLiteral("worldProblems"));
+  world_problems_->setReadOnly(true);
+  world_problems_->setUndoRedoEnabled(false);
+  world_problems_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  world_problems_->setMaximumHeight(QFontMetrics(world_problems_->font()).lineSpacing() * 5 +
+                                    2 * world_problems_->frameWidth() + 8);
+  world_problems_->hide();
+
+  busy_ = new QProgressBar(this);
+  busy_->setRange(0, 0);
+  busy_->setTextVisible(false);
+  busy_->setMaximumWidth(DialogUnitsX(this, 60));
+  busy_->hide();
+  progress_label_ = new QLabel(this);
+  progress_label_->setObjectName(QStringLiteral("progress"));
+
+  auto button = [this](const char* text, const char* name) {
+    auto* made = new QPushButton(QString::fromLatin1(text), this);
+    made->setObjectName(QString::fromLatin1(name));
+    made->setAutoDefault(false);
+    return made;
+  };
+  find_button_ = button("&Find...", "findButton");
+  copy_button_ = button("&Copy All", "copyAllButton");
+  save_button_ = button("&Save Log...", "saveLogButton");
+  stop_button_ = button("S&top", "stopButton");
+  ok_button_ = button("&OK", "okButton");
+  stop_button_->setEnabled(false);
+  // The whole log is copied or saved once the run has ended.
+  copy_button_->setEnabled(false);
+  save_button_->setEnabled(false);
+  const int button_width = DialogUnitsX(this, 68);
+  stop_button_->setMinimumWidth(button_width);
+  ok_button_->setMinimumWidth(button_width);
+  connect(find_button_, &QPushButton::clicked, find_bar_, &CLogFindBar::Open);
+  connect(copy_button_, &QPushButton::clicked, this, &CTestDlg::CopyAll);
+  connect(save_button_, &QPushButton::clicked, this, &CTestDlg::SaveLog);
+  connect(stop_button_, &QPushButton::clicked, this, &CTestDlg::OnStop);
+  connect(ok_button_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto shortcut = [this](QKeySequence::StandardKey key, auto handler) {
+    connect(new QShortcut(key, this), &QShortcut::activated, this, handler);
+  };
+  shortcut(QKeySequence::Save, [this] { save_button_->click(); });
+  shortcut(QKeySequence::Find, [this] { find_bar_->Open(); });
+  shortcut(QKeySequence::FindNext,
+           [this] { find_bar_->isVisible() ? void(find_bar_->FindNext()) : find_bar_->Open(); });
+  shortcut(QKeySequence::FindPrevious,
+           [this] { find_bar_->isVisible() ? void(find_bar_->FindPrevious()) : find_bar_->Open(); });
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(busy_);
+  buttons->addWidget(progress_label_, 1);
+  for (QPushButton* each : {find_button_, copy_button_, save_button_, stop_button_, ok_button_})
+    buttons->addWidget(each);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(5, 10, 5, 8);
+  layout->addWidget(log_, 1);
+  layout->addWidget(find_bar_);
+  layout->addWidget(world_label_);
+  layout->addWidget(world_problems_);
+  layout->addLayout(buttons);
+  resize(DialogUnitsX(this, 478), DialogUnitsY(this, 310));
+  KeepAltKeysOutOfFields(this);
+
+  relay_ = new TestLogRelay(this);
+  connect(relay_, &TestLogRelay::LinesAdded, this, &CTestDlg::OnLinesAdded, Qt::QueuedConnection);
+  connect(relay_, &TestLogRelay::Completed, this, &CTestDlg::OnCompleted, Qt::QueuedConnection);
+  connect(relay_, &TestLogRelay::WorldProblemsFound, this, &CTestDlg::OnWorldProblems, Qt::QueuedConnection);
+
+  start_timer_.setSingleShot(true);
+  start_timer_.setInterval(kStartDelayMs);
+  connect(&start_timer_, &QTimer::timeout, this, &CTestDlg::OnTimer);
+  flush_timer_.setSingleShot(true);
+  flush_timer_.setInterval(kFlushIntervalMs);
+  connect(&flush_timer_, &QTimer::timeout, this, &CTestDlg::FlushPending);
+}
+
+CTestDlg::~CTestDlg() { StopAndWait(); }
+
+void CTestDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // One run per dialog, however often it is shown.
+  if (!started_) {
+    started_ = true;
+    start_timer_.start();
+  }
+}
+
+void CTestDlg::OnTimer() {
+  if (worker_.joinable() || !job_) return;
+  stop_requested_ = false;
+  items_found_ = 0;
+  busy_->show();
+  stop_button_->setEnabled(true);
+  ShowProgress();
+  // The lines of an earlier run go now, so that a job failing before it
+  // resets the log never ends another run's.
+  results_.Reset(relay_);
+  worker_ = std::thread([this] { RunJob(); });
+}
+
+namespace {
+
+// One line, whatever the exception's text holds.
+std::u16string Describe(std::exception_ptr failure) {
+  std::u16string text;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    text = u"not enough memory";
+  } catch (const std::exception& e) {
+    text = QString::fromUtf8(e.what()).toStdU16String();
+  } catch (...) {
+    text = u"unknown error";
+  }
+  for (char16_t& c : text)
+    if (c < u' ' || c == u'\x7F') c = u' ';
+  return text;
+}
+
+}  // namespace
+
+// On the worker thread.
+void CTestDlg::RunJob() {
+  try {
+    job_(results_, relay_, RunStop(&stop_requested_), *relay_);
+    return;
+  } catch (...) {
+    if (relay_->CompletionSent()) return;  // the log is complete already
+    try {
+      EndFailedRun(results_, plugin_path_.toStdU16String(), Describe(std::current_exception()));
+      return;
+    } catch (...) {
+    }
+  }
+  // Not even the closing lines could be added: end with what there is, so the
+  // dialog does not wait forever.
+  if (!relay_->CompletionSent()) relay_->Notify(TestLogEvent::kComplete, 0);
+}
+
+void CTestDlg::OnWorldProblems(const QString& lines) {
+  QString text = lines;
+  while (text.endsWith(u'\n')) text.chop(1);
+  if (text.isEmpty()) return;
+  world_problems_->appendPlainText(text);
+  world_problems_->show();
+}
+
+void CTestDlg::OnLinesAdded() {
+  take_scheduled_ = false;
+  const size_t announced = relay_->TakeAnnouncedLines();
+  // A slice at a time, so a backlog of lines never keeps the window from
+  // painting or from hearing "Stop".
+  const size_t end = std::min(announced, next_line_ + kLinesPerSlice);
+  for (; next_line_ < end; ++next_line_) AddLineToView(next_line_);
+  if (pending_lines_ >= static_cast<qsizetype>(kLinesPerSlice)) {
+    FlushPending();
+  } else if (!flush_timer_.isActive() && pending_lines_ > 0) {
+    flush_timer_.start();
+  }
+  if (next_line_ < announced) {
+    if (!take_scheduled_) {
+      take_scheduled_ = true;
+      QTimer::singleShot(0, this, &CTestDlg::OnLinesAdded);
+    }
+    return;
+  }
+  if (run_ended_ && !complete_) FinishRun();
+}
+
+void CTestDlg::OnCompleted() {
+  run_ended_ = true;
+  OnLinesAdded();
+}
+
+void CTestDlg::AddLineToView(size_t index) {
+  QString line = QString::fromStdU16String(results_.CopyLine(index));
+  // The view breaks lines at these characters; breaking them here keeps the
+  // copy of the text that the styling pass reads in step with the view's.
+  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (QChar& c : line) {
+    if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) c = u'\n';
+  }
+  // Every line starts on a new line, so the view's text begins with an empty one.
+  pending_ += u'\n';
+  pending_ += line;
+  ++pending_lines_;
+  if (IsItemLine(line)) ++items_found_;
+}
+
+void CTestDlg::FlushPending() {
+  if (pending_lines_ == 0) return;
+  QScrollBar* bar = log_->verticalScrollBar();
+  const bool follow = bar->value() == bar->maximum();
+  QTextCursor end(log_->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(pending_);
+  text_ += pending_;
+  pending_.clear();
+  pending_lines_ = 0;
+  if (follow) bar->setValue(bar->maximum());
+  ShowProgress();
+}
+
+void CTestDlg::ShowProgress() {
+  const QString count = QLocale().toString(items_found_);
+  if (worker_.joinable() && stop_requested_) {
+    progress_label_->setText(tr("Stopping... %1 items found").arg(count));
+  } else if (worker_.joinable()) {
+    progress_label_->setText(tr("Testing... %1 items found").arg(count));
+  } else {
+    progress_label_->setText(tr("%1 items found").arg(count));
+  }
+}
+
+void CTestDlg::FinishRun() {
+  flush_timer_.stop();
+  FlushPending();
+  if (worker_.joinable()) worker_.join();
+  busy_->hide();
+  stop_button_->setEnabled(false);
+  ShowProgress();
+
+  QTextDocument& document = *log_->document();
+  // The view's own search reads a no-break space as a space.
+  text_.replace(QChar::Nbsp, u' ');
+  const auto runs = ComputeLogStyle(text_, LogKeyPhrases(plugin_path_));
+  text_.clear();
+  ApplyLogStyle(document, runs, ErrorColorFor(log_->palette().color(QPalette::Text)));
+  AlignTotals(*log_);
+  copy_button_->setEnabled(true);
+  save_button_->setEnabled(true);
+
+  log_->setTextCursor(QTextCursor(&document));
+  log_->verticalScrollBar()->setValue(0);
+  log_->setFocus();
+  complete_ = true;
+  emit RunFinished();
+}
+
+void CTestDlg::OnStop() {
+  if (!worker_.joinable()) return;
+  stop_requested_ = true;
+  stop_button_->setEnabled(false);
+  ShowProgress();
+}
+
+void CTestDlg::StopAndWait() {
+  start_timer_.stop();
+  if (!worker_.joinable()) return;
+  stop_requested_ = true;
+  worker_.join();
+}
+
+QString CTestDlg::LogFileText() const {
+  QString text;
+  for (size_t i = 0; i < next_line_; ++i) {
+    text += QString::fromStdU16String(results_.CopyLine(i));
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+bool CTestDlg::SaveLog() {
+  const QFileInfo plugin(plugin_path_);
+  FileDialogRequest request;
+  request.title = QStringLiteral("Save Log");
+  request.filter = QStringLiteral("Text Files (*.txt *.log);;All Files (*)");
+  request.default_suffix = QStringLiteral("txt");
+  if (plugin.isAbsolute() && plugin.absoluteDir().exists()) request.folder = plugin.absolutePath();
+  request.file_name = plugin.completeBaseName().isEmpty() ? QStringLiteral("Test log")
+                                                          : plugin.completeBaseName() + QStringLiteral(" test log");
+  const std::optional<QString> chosen = choosers_.ChooseSaveFile(this, request);
+  if (!chosen) return false;
+  // Written whole or not at all: an old file of that name stays until the new one is complete.
+  QSaveFile file(*chosen);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(LogFileText().toUtf8());
+    if (file.commit()) return true;
+  }
+  messages_.Warning(
+      QStringLiteral("The log could not be saved to %1: %2").arg(*chosen, file.errorString()).toStdU16String());
+  return false;
+}
+
+void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(log_->toPlainText()); }
+
+bool CTestDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == log_ && event->type() == QEvent::FontChange && complete_) AlignTotals(*log_);
+  return QDialog::eventFilter(watched, event);
+}
+
+void CTestDlg::done(int result) {
+  StopAndWait();
+  QDialog::done(result);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,61 @@
+#include "testrun/dialog/run_job.h"
+
+#include <QStringList>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/text.h"
+#include "platform/wine/prefix_world.h"
+#include "testrun/run_driver.h"
+
+namespace kestrel {
+
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world) {
+  return [plugin_path = std::move(plugin_path), world = std::move(world)](CTestResults& results, TestLogSink* sink,
+                                                                          RunStop stop, TestRunNotes& notes) {
+    // The same problems kestrel-cli test reports, for the dialog to show.
+    std::string problems;
+    const WindowsWorld windows = LoadWindowsWorld(world.prefix, world.registry_exports, &problems);
+    notes.WorldProblems(FromUtf8(problems));
+    RunTest(results, plugin_path, TestWorld{windows.registry(), windows.files(), windows.system()}, sink, stop);
+  };
+}
+
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, std::optional<std::filesystem::path> prefix) {
+  return MakeTestRunJob(std::move(plugin_path), TestWorldChoice{std::move(prefix), {}});
+}
+
+QString DescribeTestWorld(const TestWorldChoice& world) {
+  QString text;
+  const std::optional<std::filesystem::path>& prefix = world.prefix;
+  std::error_code error;
+  if (!prefix || prefix->empty()) {
+    text = world.registry_exports.empty()
+               ? QStringLiteral("No Wine prefix found: tested against an empty registry and no drives")
+               : QStringLiteral("No Wine prefix found: tested with no drives");
+  } else if (!std::filesystem::is_directory(*prefix, error)) {
+    text = QStringLiteral("Wine prefix %1 not found: tested against %2")
+               .arg(QString::fromStdString(prefix->string()), world.registry_exports.empty()
+                                                                  ? QStringLiteral("an empty registry and no drives")
+                                                                  : QStringLiteral("no drives"));
+  } else {
+    text = QStringLiteral("Tested in the Wine prefix %1").arg(QString::fromStdString(prefix->string()));
+  }
+  if (!world.registry_exports.empty()) {
+    QStringList names;
+    for (const std::filesystem::path& file : world.registry_exports) names << QString::fromStdString(file.string());
+    text += QStringLiteral(", with the registry of %1").arg(names.join(QStringLiteral(", ")));
+  }
+  return text;
+}
+
+QString DescribeTestWorld(const std::optional<std::filesystem::path>& prefix) {
+  return DescribeTestWorld(TestWorldChoice{prefix, {}});
+}
+
+QString LoggedPluginPath(const std::filesystem::path& plugin_path) {
+  return QString::fromStdU16String(FromUtf8(plugin_path.string()));
+}
+
+}  // namespace kestrel

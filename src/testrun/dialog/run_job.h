@@ -1,0 +1,39 @@
+#pragma once
+// The test run a test dialog starts: the world of a Wine prefix, loaded on the
+// dialog's worker thread (a real prefix's hives take a while to read), then
+// the run of the saved plug-in file against it.
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "testrun/dialog/run_dialog.h"
+
+namespace kestrel {
+
+// The Windows world a run looks at: the prefix (none: the empty world) and the
+// registry exports (.reg) that stand in for its registry, applied in order;
+// none: the prefix's own registry.
+struct TestWorldChoice {
+  std::optional<std::filesystem::path> prefix;
+  std::vector<std::filesystem::path> registry_exports;
+};
+
+// Makes the job that tests `plugin_path` in `world`.
+using TestRunFactory =
+    std::function<TestRunJob(const std::filesystem::path& plugin_path, const TestWorldChoice& world)>;
+
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world);
+// No prefix: the empty world, where no key and no drive exists.
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, std::optional<std::filesystem::path> prefix);
+
+// The line below the log that says which world the run looks at.
+QString DescribeTestWorld(const TestWorldChoice& world);
+QString DescribeTestWorld(const std::optional<std::filesystem::path>& prefix);
+
+// The plug-in path as the first line of the log names it.
+QString LoggedPluginPath(const std::filesystem::path& plugin_path);
+
+}  // namespace kestrel
