@@ -93,8 +93,7 @@ class GroupHeaderDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent, int newer_system)
-    : QTreeView(parent), list_(newer_system), model_(list_) {
+CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeView(parent), model_(list_) {
   // While items come and go the view moves its selection about (off items
   // that go away, along with items that move); the list keeps its own.
   // Connected before the view connects itself, so these run first.

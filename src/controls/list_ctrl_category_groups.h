@@ -16,9 +16,7 @@ class CListCtrl_Category_Groups : public QTreeView, private GroupedListObserver 
   Q_OBJECT
 
  public:
-  // `newer_system` as for CGroupedList: 1 on this platform, 0 to use the
-  // group map's answers instead of the list's.
-  explicit CListCtrl_Category_Groups(QWidget* parent = nullptr, int newer_system = 1);
+  explicit CListCtrl_Category_Groups(QWidget* parent = nullptr);
   ~CListCtrl_Category_Groups() override;
 
   CGroupedList& List() { return list_; }
@@ -45,8 +43,8 @@ class CListCtrl_Category_Groups : public QTreeView, private GroupedListObserver 
   int GroupCount() const { return list_.GroupCount(); }
   int GroupIdAt(int position) const { return list_.GroupIdAt(position); }
   std::u16string GroupTitle(int group_id) const { return list_.GroupTitle(group_id); }
-  int GroupChecked(int group_id) const { return list_.GroupChecked(group_id); }
-  void SetGroupChecked(int group_id, int checked) { list_.SetGroupChecked(group_id, checked); }
+  bool GroupChecked(int group_id) const { return list_.GroupChecked(group_id); }
+  void SetGroupChecked(int group_id, bool checked) { list_.SetGroupChecked(group_id, checked); }
   void ClearGroupRecords() { list_.ClearGroupRecords(); }
   bool SetSubtitle(int group_id, std::u16string_view text) { return list_.SetSubtitle(group_id, text); }
   bool GroupFeaturesUsable() const { return list_.GroupFeaturesUsable(); }

@@ -40,9 +40,9 @@ int ActionsList::CountActionsOfKind(bool registry) const {
   int count = 0;
   for (int row = 0; row < list_.RowCount(); ++row) {
     const int index = list_.GetItemData(row);
-    if (index < 0 || index >= document_.actions.GetCount()) continue;
+    if (index < 0 || index >= int(document_.actions.size())) continue;
     REGACTION parsed;
-    const bool is_registry = ParseRegAction(document_.actions[index].text, parsed) != 0;
+    const bool is_registry = ParseRegAction(document_.actions[index].text, parsed);
     if (is_registry == registry) ++count;
   }
   return count;
@@ -63,7 +63,8 @@ std::optional<ActionEntry> ActionsList::AddRegistryAction(const REGACTION& retur
   REGACTION parsed;
   if (ParseRegAction(ComposeRegAction(returned), parsed)) {
     ACTION action{ComposeRegAction(parsed), kRegistryKind, CountActionsOfKind(true)};
-    const int index = document_.actions.Add(action);
+    document_.actions.push_back(action);
+    const int index = int(document_.actions.size()) - 1;
     Quiet quiet(*this);
     const int row = InsertRegistryRow(index, parsed, group_id);
     list_.SetRowChecked(row, true);
@@ -79,7 +80,8 @@ std::optional<ActionEntry> ActionsList::AddFileFolderAction(DISKACTION returned,
   DISKACTION parsed;
   if (ParseDiskAction(ComposeDiskAction(returned), parsed)) {
     ACTION action{ComposeDiskAction(parsed), kFileFolderKind, CountActionsOfKind(false)};
-    const int index = document_.actions.Add(action);
+    document_.actions.push_back(action);
+    const int index = int(document_.actions.size()) - 1;
     Quiet quiet(*this);
     const int row = InsertFileFolderRow(index, parsed, group_id);
     list_.SetRowChecked(row, true);
@@ -96,7 +98,7 @@ std::optional<EditRequest> ActionsList::BeginEdit() const {
   EditRequest request;
   request.row = row;
   request.action_index = list_.GetItemData(row);
-  if (request.action_index < 0 || request.action_index >= document_.actions.GetCount()) return std::nullopt;
+  if (request.action_index < 0 || request.action_index >= int(document_.actions.size())) return std::nullopt;
   request.parsed = ParseAction(document_.actions[request.action_index].text);
   if (request.parsed.kind == ActionClass::kNone) return std::nullopt;
   request.group_id = list_.GetItemGroup(row);
@@ -104,9 +106,8 @@ std::optional<EditRequest> ActionsList::BeginEdit() const {
 }
 
 bool ActionsList::StillSelected(const EditRequest& request) const {
-  return request.row >= 0 && request.row < list_.RowCount() &&
-         list_.GetItemData(request.row) == request.action_index && request.action_index >= 0 &&
-         request.action_index < document_.actions.GetCount();
+  return request.row >= 0 && request.row < list_.RowCount() && list_.GetItemData(request.row) == request.action_index &&
+         request.action_index >= 0 && request.action_index < int(document_.actions.size());
 }
 
 std::optional<ActionChange> ActionsList::EditAction(const EditRequest& request, const REGACTION& returned,
@@ -116,8 +117,8 @@ std::optional<ActionChange> ActionsList::EditAction(const EditRequest& request, 
   if (StillSelected(request) && request.parsed.kind == ActionClass::kRegistry &&
       ParseRegAction(ComposeRegAction(returned), parsed)) {
     const ActionEntry before = EntryAt(request.row);
-    const int number = document_.actions.GetNumber(request.action_index);
-    document_.actions.SetAt(request.action_index, ACTION{ComposeRegAction(parsed), kRegistryKind, number});
+    const int number = document_.actions.at(request.action_index).number;
+    document_.actions.at(request.action_index) = ACTION{ComposeRegAction(parsed), kRegistryKind, number};
     Quiet quiet(*this);
     SetRowTexts(request.row, RegistryRowTexts(parsed));
     list_.SetItemGroup(request.row, group_id);
@@ -134,8 +135,8 @@ std::optional<ActionChange> ActionsList::EditAction(const EditRequest& request, 
   if (StillSelected(request) && request.parsed.kind == ActionClass::kFileFolder &&
       ParseDiskAction(ComposeDiskAction(returned), parsed)) {
     const ActionEntry before = EntryAt(request.row);
-    const int number = document_.actions.GetNumber(request.action_index);
-    document_.actions.SetAt(request.action_index, ACTION{ComposeDiskAction(parsed), kFileFolderKind, number});
+    const int number = document_.actions.at(request.action_index).number;
+    document_.actions.at(request.action_index) = ACTION{ComposeDiskAction(parsed), kFileFolderKind, number};
     Quiet quiet(*this);
     SetRowTexts(request.row, FileFolderRowTexts(parsed));
     list_.SetItemGroup(request.row, group_id);
@@ -153,7 +154,7 @@ std::optional<ActionEntry> ActionsList::RemoveAction() {
     removed = EntryAt(row);
     const int index = list_.GetItemData(row);
     Quiet quiet(*this);
-    if (index >= 0 && index < document_.actions.GetCount()) document_.actions.RemoveAt(index);
+    if (index >= 0 && index < int(document_.actions.size())) document_.actions.erase(document_.actions.begin() + index);
     list_.DeleteRow(row);
     ShiftItemData(index + 1, -1);
     document_.modified = true;
@@ -167,7 +168,7 @@ ActionEntry ActionsList::EntryAt(int row) const {
   entry.row = row;
   entry.list_row = list_.Row(row);
   entry.action_index = entry.list_row.item_data;
-  if (entry.action_index >= 0 && entry.action_index < document_.actions.GetCount())
+  if (entry.action_index >= 0 && entry.action_index < int(document_.actions.size()))
     entry.action = document_.actions[entry.action_index];
   return entry;
 }
@@ -182,8 +183,8 @@ void ActionsList::ShiftItemData(int from, int delta) {
 void ActionsList::PutEntry(const ActionEntry& entry) {
   {
     Quiet quiet(*this);
-    const int index = std::clamp(entry.action_index, 0, document_.actions.GetCount());
-    document_.actions.InsertAt(index, entry.action);
+    const int index = std::clamp(entry.action_index, 0, int(document_.actions.size()));
+    document_.actions.insert(document_.actions.begin() + index, entry.action);
     ShiftItemData(index, +1);
     ListRow row = entry.list_row;
     row.item_data = index;
@@ -197,8 +198,8 @@ void ActionsList::TakeEntry(const ActionEntry& entry) {
     Quiet quiet(*this);
     const int index = list_.GetItemData(entry.row);
     list_.DeleteRow(entry.row);
-    if (index >= 0 && index < document_.actions.GetCount()) {
-      document_.actions.RemoveAt(index);
+    if (index >= 0 && index < int(document_.actions.size())) {
+      document_.actions.erase(document_.actions.begin() + index);
       ShiftItemData(index + 1, -1);
     }
   }
@@ -209,7 +210,7 @@ void ActionsList::SetEntry(const ActionEntry& entry) {
   {
     Quiet quiet(*this);
     const int index = list_.GetItemData(entry.row);
-    if (index >= 0 && index < document_.actions.GetCount()) document_.actions.SetAt(index, entry.action);
+    if (index >= 0 && index < int(document_.actions.size())) document_.actions.at(index) = entry.action;
     SetRowTexts(entry.row, entry.list_row.texts);
     list_.SetRowImage(entry.row, entry.list_row.image);
     list_.SetItemGroup(entry.row, entry.list_row.group_id);

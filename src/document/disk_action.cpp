@@ -55,7 +55,7 @@ std::u16string ComposeDiskAction(DISKACTION& action) {
   return out;
 }
 
-int ParseDiskAction(std::u16string_view text, DISKACTION& action) {
+bool ParseDiskAction(std::u16string_view text, DISKACTION& action) {
   std::u16string s = Trim(text);
 
   size_t x = s.find(u"/X");
@@ -74,7 +74,7 @@ int ParseDiskAction(std::u16string_view text, DISKACTION& action) {
 
   s = Trim(s);
   size_t slash = s.rfind(u'\\');
-  if (slash == std::u16string::npos) return 0;
+  if (slash == std::u16string::npos) return false;
 
   action.subfolders = subfolders ? 1 : 0;
   action.empty_path = empty_path ? 1 : 0;
@@ -107,7 +107,7 @@ int ParseDiskAction(std::u16string_view text, DISKACTION& action) {
     action.kind = u"INIFILE";
     action.pattern.clear();
   }
-  return 1;
+  return true;
 }
 
 }  // namespace kestrel

@@ -28,8 +28,8 @@ bool IsIniAction(const DISKACTION& action);
 // Composes the normalised string. Trims folder, pattern and exclusions of the
 // record it is given, as the file pattern form needs them.
 std::u16string ComposeDiskAction(DISKACTION& action);
-// 1 when the string is a file/folder action. Writes into `action`.
-int ParseDiskAction(std::u16string_view text, DISKACTION& action);
+// True when the string is a file/folder action. Writes into `action`.
+bool ParseDiskAction(std::u16string_view text, DISKACTION& action);
 
 // True when an empty-path action would empty a Windows system folder
 // ("?:\Windows" or "?:\Windows\system32"); such actions are never evaluated.

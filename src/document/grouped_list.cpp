@@ -19,7 +19,7 @@ bool GroupsState::SameAs(const GroupsState& other) const {
   if (groups.size() != other.groups.size()) return false;
   auto checked = [](const std::map<int, GROUPINFO>& records, int id) {
     auto it = records.find(id);
-    return it == records.end() ? 0 : it->second.checked;
+    return it != records.end() && it->second.checked;
   };
   for (size_t i = 0; i < groups.size(); ++i) {
     const int id = groups[i].group_id;
@@ -30,7 +30,7 @@ bool GroupsState::SameAs(const GroupsState& other) const {
   return true;
 }
 
-CGroupedList::CGroupedList(int newer_system) : newer_system_(newer_system ? 1 : 0) {}
+CGroupedList::CGroupedList() = default;
 
 void CGroupedList::AddObserver(GroupedListObserver* observer) {
   if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
@@ -105,14 +105,10 @@ int CGroupedList::CountGroupItems(int group_id, std::vector<uint32_t>* items) co
   return int(items->size());
 }
 
-int CGroupedList::GroupCount() const {
-  return newer_system_ ? ShownGroupCount() : int(records_.size());
-}
+int CGroupedList::GroupCount() const { return ShownGroupCount(); }
 
 int CGroupedList::GroupIdAt(int position) const {
-  // Only a newer list can tell a group by its position.
-  if (newer_system_ && position >= 0 && position < ShownGroupCount())
-    return groups_[size_t(position)].group_id;
+  if (position >= 0 && position < ShownGroupCount()) return groups_[size_t(position)].group_id;
   for (const auto& [id, record] : records_)
     if (record.index == position) return record.group_id;
   return -1;
@@ -123,12 +119,12 @@ std::u16string CGroupedList::GroupTitle(int group_id) const {
   return at < 0 ? std::u16string() : groups_[size_t(at)].title;
 }
 
-int CGroupedList::GroupChecked(int group_id) const {
+bool CGroupedList::GroupChecked(int group_id) const {
   auto it = records_.find(group_id);
-  return it == records_.end() ? 0 : it->second.checked;
+  return it != records_.end() && it->second.checked;
 }
 
-void CGroupedList::SetGroupChecked(int group_id, int checked) {
+void CGroupedList::SetGroupChecked(int group_id, bool checked) {
   auto [it, created] = records_.try_emplace(group_id);
   if (created) {
     it->second.index = -1;
@@ -150,7 +146,7 @@ bool CGroupedList::SetSubtitle(int group_id, std::u16string_view text) {
   return true;
 }
 
-bool CGroupedList::GroupFeaturesUsable() const { return group_view_ && newer_system_; }
+bool CGroupedList::GroupFeaturesUsable() const { return group_view_; }
 
 // --- The groups shown ---
 

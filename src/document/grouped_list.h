@@ -89,9 +89,7 @@ class GroupedListObserver {
 
 class CGroupedList {
  public:
-  // `newer_system` is 1 where the list can count its groups and tell a group
-  // by its position itself; with 0 the group map answers both.
-  explicit CGroupedList(int newer_system = 1);
+  CGroupedList();
   CGroupedList(const CGroupedList&) = delete;
   CGroupedList& operator=(const CGroupedList&) = delete;
 
@@ -113,8 +111,6 @@ class CGroupedList {
     CGroupedList& list_;
   };
 
-  int NewerSystem() const { return newer_system_; }
-
   // --- Groups and group membership ---
 
   // Writes the id's record (index = position) and inserts a group at the
@@ -127,22 +123,22 @@ class CGroupedList {
   // Rows whose group id is `group_id`; with `items`, their indexes in row order
   // (the list is emptied first).
   int CountGroupItems(int group_id, std::vector<uint32_t>* items = nullptr) const;
-  // The groups shown, or with the newer-system flag clear the records held.
+  // The groups shown.
   int GroupCount() const;
   // The id of the group at the position; the group map's record with that
   // index when the list cannot tell; -1 when neither knows the position.
   int GroupIdAt(int position) const;
   // Empty for an id that has no group.
   std::u16string GroupTitle(int group_id) const;
-  // The record's checked flag; 0 for an id without a record.
-  int GroupChecked(int group_id) const;
+  // The record's checked flag; false for an id without a record.
+  bool GroupChecked(int group_id) const;
   // Creates a record when the id has none (index -1: it stands at no position).
-  void SetGroupChecked(int group_id, int checked);
+  void SetGroupChecked(int group_id, bool checked);
   // Empties the group map; the groups shown stay.
   void ClearGroupRecords();
   // Only while GroupFeaturesUsable; false there for an id that has no group.
   bool SetSubtitle(int group_id, std::u16string_view text);
-  // Group view on and the newer-system flag set.
+  // Group view on.
   bool GroupFeaturesUsable() const;
   const std::map<int, GROUPINFO>& GroupRecords() const { return records_; }
   GroupsState Groups() const { return GroupsState{groups_, records_}; }
@@ -206,7 +202,6 @@ class CGroupedList {
   template <typename F>
   void Notify(F&& f);
 
-  int newer_system_;
   bool group_view_ = false;
   std::vector<ListGroup> groups_;
   // Group id -> position in groups_: finding a group by its id costs nothing,

@@ -64,9 +64,9 @@ CActionArray InDocumentOrder(const std::vector<ACTION>& read) {
     if (SavedKind(action) == kRegistryKind)
       registry.push_back(action);
     else
-      actions.Add(action);
+      actions.push_back(action);
   }
-  for (ACTION& action : registry) actions.Add(std::move(action));
+  for (ACTION& action : registry) actions.push_back(std::move(action));
   return actions;
 }
 
@@ -86,7 +86,7 @@ void ReadGroupLines(const IniFile& ini, std::u16string_view section, int kind, C
       messages.Warning(u"Error reading groups");
       return;
     }
-    const int checked = EqualsNoCase(Trim(std::u16string_view(line).substr(open + 1, close - open - 1)), u"0") ? 0 : 1;
+    const bool checked = !EqualsNoCase(Trim(std::u16string_view(line).substr(open + 1, close - open - 1)), u"0");
     const int id = GroupIdForKey(k, kind);
     // The name ends at the first "<"; a ">" before it already starts the
     // member list (the test run reads the line so), so the name ends there
@@ -130,7 +130,7 @@ void FillList(ActionsList& actions) {
   CGroupedList& list = actions.List();
 
   std::map<std::pair<int, int>, int> first_action;  // (kind, number) -> index
-  for (int i = 0; i < doc.actions.GetCount(); ++i)
+  for (int i = 0; i < int(doc.actions.size()); ++i)
     first_action.try_emplace({doc.actions[i].kind, doc.actions[i].number}, i);
   std::vector<int> checked;
   CollectChecked(doc.registry_member_lists, kRegistryKind, first_action, checked);
@@ -149,8 +149,8 @@ void FillList(ActionsList& actions) {
   auto group_of = [](const std::unordered_map<int, int>& groups, const ACTION& action, int kind) {
     return action.kind == kind ? GroupOf(groups, action.number, kind) : kind;
   };
-  std::vector<int> row_of_action(size_t(doc.actions.GetCount()), -1);
-  for (int i = 0; i < doc.actions.GetCount(); ++i) {
+  std::vector<int> row_of_action(size_t(int(doc.actions.size())), -1);
+  for (int i = 0; i < int(doc.actions.size()); ++i) {
     const ACTION& action = doc.actions[i];
     const ParsedAction parsed = ParseAction(action.text);
     if (parsed.kind == ActionClass::kRegistry) {
@@ -167,7 +167,7 @@ void FillList(ActionsList& actions) {
 
 void AddDefaultGroup(CGroupedList& list, int id, std::u16string_view title, int position) {
   list.AddGroup(id, position, title);
-  list.SetGroupChecked(id, 1);
+  list.SetGroupChecked(id, true);
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_n
   doc.filename_field = u"Untitled";
 
   list.DeleteAllRows();
-  doc.actions.RemoveAll();
+  doc.actions.clear();
   doc.registry_member_lists.clear();
   doc.file_folder_member_lists.clear();
   doc.show_groups = false;
@@ -239,7 +239,7 @@ Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
   ReadActions(ini, u"DISK", kFileFolderKind, sections);
   ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
   file.actions = InDocumentOrder(sections);
-  return file.actions.IsEmpty() ? Refusal::kNoActions : Refusal::kNone;
+  return file.actions.empty() ? Refusal::kNoActions : Refusal::kNone;
 }
 
 void FillDocument(ActionsList& actions, const IniFile& ini, ReadFile& file, const std::filesystem::path& path) {

@@ -34,10 +34,10 @@ class Writes {
 // Key numbers and texts for this save. An action neither parser accepts is
 // written back as read into the section of its kind, so saving never drops it.
 std::vector<SavedAction> NumberActions(const CActionArray& actions) {
-  std::vector<SavedAction> saved(size_t(actions.GetCount()));
+  std::vector<SavedAction> saved(size_t(int(actions.size())));
   int registry_keys = 0;
   int disk_keys = 0;
-  for (int i = 0; i < actions.GetCount(); ++i) {
+  for (int i = 0; i < int(actions.size()); ++i) {
     ParsedAction parsed = ParseAction(actions[i].text);
     bool registry = parsed.kind == ActionClass::kRegistry;
     if (parsed.kind == ActionClass::kNone) registry = actions[i].kind == kRegistryKind;
@@ -69,12 +69,11 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
       for (int row : rows->second) {
         if (!list.IsRowChecked(row)) continue;
         const int index = list.GetItemData(row);
-        if (index < 0 || index >= actions.GetCount()) continue;
+        if (index < 0 || index >= int(actions.size())) continue;
         if (!members.empty()) members += u',';
         members += FormatDecimal(saved[size_t(index)].key);
       }
-      const std::u16string line =
-          list.GroupTitle(id) + u"<" + (list.GroupChecked(id) != 0 ? u"1" : u"0") + u">" + members;
+      const std::u16string line = list.GroupTitle(id) + u"<" + (list.GroupChecked(id) ? u"1" : u"0") + u">" + members;
       writes.Put(section, FormatDecimal(key++), line);
     }
   }
@@ -121,7 +120,7 @@ std::string FillPluginProfile(const PluginDocument& document, const CGroupedList
 
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
                         MessageSink& messages) {
-  if (document.actions.IsEmpty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
+  if (document.actions.empty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
   if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
     messages.Warning(*refusal);
     return WriteResult::kFailed;

@@ -25,33 +25,12 @@ struct ACTION {
 };
 
 // The document's actions in document order.
-class CActionArray {
- public:
-  int GetCount() const { return int(items_.size()); }
-  bool IsEmpty() const { return items_.empty(); }
-  int Add(const ACTION& action) {
-    items_.push_back(action);
-    return int(items_.size()) - 1;
-  }
-  ACTION GetAt(int index) const { return items_.at(size_t(index)); }
-  const ACTION& operator[](int index) const { return items_.at(size_t(index)); }
-  int GetNumber(int index) const { return items_.at(size_t(index)).number; }
-  void SetAt(int index, const ACTION& action) { items_.at(size_t(index)) = action; }
-  // index may be 0..count; later entries move up by one.
-  void InsertAt(int index, const ACTION& action) { items_.insert(items_.begin() + index, action); }
-  void RemoveAt(int index) { items_.erase(items_.begin() + index); }
-  void RemoveAll() { items_.clear(); }
-
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
-
- private:
-  std::vector<ACTION> items_;
-};
+// The document's actions in list order.
+using CActionArray = std::vector<ACTION>;
 
 // Per-group state kept beside the list's groups; the name lives in the list.
 struct GROUPINFO {
-  int32_t checked = 1;
+  bool checked = true;
   int32_t index = 0;
   int32_t group_id = 0;
 };

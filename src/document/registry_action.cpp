@@ -42,9 +42,9 @@ std::u16string ComposeRegAction(const REGACTION& action) {
   return out;
 }
 
-int ParseRegAction(std::u16string_view text, REGACTION& action) {
+bool ParseRegAction(std::u16string_view text, REGACTION& action) {
   std::u16string trimmed = Trim(text);
-  if (trimmed.empty()) return 0;
+  if (trimmed.empty()) return false;
 
   bool found = false;
   for (const char16_t* verb : RegistryVerbs()) {
@@ -55,28 +55,28 @@ int ParseRegAction(std::u16string_view text, REGACTION& action) {
       break;
     }
   }
-  if (!found) return 0;
+  if (!found) return false;
 
-  action.has_value = VerbHasValue(action.verb) ? 1 : 0;
+  action.has_value = VerbHasValue(action.verb);
   std::u16string key_part;
   if (action.has_value) {
     size_t comma = action.remainder.rfind(u',');
-    if (comma == std::u16string::npos) return 1;
+    if (comma == std::u16string::npos) return true;
     action.value_name = action.remainder.substr(comma + 1);
     key_part = action.remainder.substr(0, comma);
   } else {
     key_part = action.remainder;
   }
   size_t slash = key_part.find(u'\\');
-  if (slash == std::u16string::npos) return 1;
+  if (slash == std::u16string::npos) return true;
   action.root_name = key_part.substr(0, slash);
   action.key_path = key_part.substr(slash + 1);
   const RegistryRoot* root = FindRegistryRoot(action.root_name);
-  if (!root) return 1;
+  if (!root) return true;
   action.root = root->value;
   action.key_path = Trim(action.key_path);
   if (action.has_value) action.value_name = Trim(action.value_name);
-  return 1;
+  return true;
 }
 
 }  // namespace kestrel

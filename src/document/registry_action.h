@@ -16,7 +16,7 @@ struct REGACTION {
   std::u16string key_path;
   std::u16string remainder;
   std::u16string value_name;
-  int32_t has_value = 0;
+  bool has_value = false;
   std::u16string verb;
 };
 
@@ -38,7 +38,7 @@ const std::array<const char16_t*, 5>& RegistryVerbs();
 bool VerbHasValue(std::u16string_view verb);
 
 std::u16string ComposeRegAction(const REGACTION& action);
-// 1 when the string is a registry action. Writes into `action`.
-int ParseRegAction(std::u16string_view text, REGACTION& action);
+// True when the string is a registry action. Writes into `action`.
+bool ParseRegAction(std::u16string_view text, REGACTION& action);
 
 }  // namespace kestrel

@@ -159,7 +159,7 @@ void CGroupsDlg::Opening() {
       auto* item = new QListWidgetItem(Title(grouped_list_->GroupTitle(id)), list);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
       item->setData(kGroupIdRole, id);
-      item->setCheckState(grouped_list_->GroupChecked(id) != 0 ? Qt::Checked : Qt::Unchecked);
+      item->setCheckState(grouped_list_->GroupChecked(id) ? Qt::Checked : Qt::Unchecked);
     }
   }
   show_groups_box_->setChecked(show_groups_);
@@ -212,7 +212,7 @@ void CGroupsDlg::EndEditing(int which, const QPersistentModelIndex& index, const
       const int id = NewGroupId(which, row);
       item->setData(kGroupIdRole, id);
       grouped_list_->AddGroup(id, grouped_list_->GroupCount(), text->toStdU16String());
-      grouped_list_->SetGroupChecked(id, 1);
+      grouped_list_->SetGroupChecked(id, true);
     }
   }
   for (int r = list->count() - 1; r >= 0; --r)
@@ -249,7 +249,7 @@ void CGroupsDlg::Ok() {
     for (QListWidget* list : lists_)
       for (int r = 0; r < list->count(); ++r) {
         const QVariant id = list->item(r)->data(kGroupIdRole);
-        if (id.isValid()) grouped_list_->SetGroupChecked(id.toInt(), list->item(r)->checkState() == Qt::Checked ? 1 : 0);
+        if (id.isValid()) grouped_list_->SetGroupChecked(id.toInt(), list->item(r)->checkState() == Qt::Checked);
       }
   }
   accept();

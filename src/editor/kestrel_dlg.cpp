@@ -571,7 +571,7 @@ void CKestrelDlg::Open() {
 
 bool CKestrelDlg::Save() {
   TakeFields();
-  if (document_.actions.IsEmpty() || list_ctrl_->List().RowCount() == 0) {
+  if (document_.actions.empty() || list_ctrl_->List().RowCount() == 0) {
     services_.messages.Warning(u"Please add action(s)");
     return false;
   }

@@ -12,7 +12,7 @@ namespace kestrel {
 
 std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list) {
   std::vector<DocumentProblem> out;
-  if (document.actions.IsEmpty() || list.RowCount() == 0) return out;
+  if (document.actions.empty() || list.RowCount() == 0) return out;
 
   const std::vector<SavedAction> saved = NumberActions(document.actions);
   IniFile written = IniFile::CreateNew("plug-in.cln");

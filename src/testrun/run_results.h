@@ -12,10 +12,6 @@
 
 namespace kestrel {
 
-// The private window message the test dialog receives, where window messages
-// carry the notifications.
-constexpr unsigned WM_TEST_LOG = 0x502;
-
 // What a notification says (the message's wParam).
 enum class TestLogEvent : unsigned {
   kLine = 0,      // a line was added; the index says which

@@ -18,7 +18,7 @@ TEST(ActionDescription, RegistryForms) {
   };
   for (const auto& c : cases) {
     REGACTION a;
-    ASSERT_EQ(ParseRegAction(c.text, a), 1);
+    ASSERT_TRUE(ParseRegAction(c.text, a));
     EXPECT_EQ(DescribeRegAction(a, false), c.brief);
     EXPECT_EQ(DescribeRegAction(a, true), c.full);
   }
@@ -40,7 +40,7 @@ TEST(ActionDescription, FileFolderForms) {
   };
   for (const auto& c : cases) {
     DISKACTION a;
-    ASSERT_EQ(ParseDiskAction(c.text, a), 1);
+    ASSERT_TRUE(ParseDiskAction(c.text, a));
     EXPECT_EQ(DescribeDiskAction(a, false), c.brief);
     EXPECT_EQ(DescribeDiskAction(a, true), c.full);
   }

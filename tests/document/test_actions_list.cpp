@@ -12,13 +12,13 @@ using testing::EditorFixture;
 
 REGACTION Reg(std::u16string_view text) {
   REGACTION r;
-  EXPECT_EQ(ParseRegAction(text, r), 1);
+  EXPECT_TRUE(ParseRegAction(text, r));
   return r;
 }
 
 DISKACTION Disk(std::u16string_view text) {
   DISKACTION d;
-  EXPECT_EQ(ParseDiskAction(text, d), 1);
+  EXPECT_TRUE(ParseDiskAction(text, d));
   return d;
 }
 
@@ -73,7 +73,7 @@ TEST_F(ActionsListTest, RecordsThatDoNotParseAgainAddNothing) {
   doc.modified = false;
   actions.AddRegistryAction(REGACTION{}, 0);  // composes to "=\\": no verb
   actions.AddRegistryAction(DialogReg(u"", u"HKEY_USERS", u"x"), 0);
-  EXPECT_EQ(doc.actions.GetCount(), 0);
+  EXPECT_EQ(int(doc.actions.size()), 0);
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_FALSE(doc.modified);
   EXPECT_EQ(view.changes, 2);  // refreshed all the same
@@ -182,13 +182,13 @@ TEST_F(ActionsListTest, RemoveMovesItemDataDownAndKeepsNumbers) {
   EXPECT_EQ(list.GetItemData(0), 0);
   EXPECT_EQ(list.GetItemData(1), 1);
   EXPECT_EQ(list.RowText(1, 0), u"HKEY_USERS\\c");
-  EXPECT_EQ(doc.actions.GetNumber(1), 2);
+  EXPECT_EQ(doc.actions.at(1).number, 2);
   EXPECT_TRUE(doc.modified);
   EXPECT_FALSE(view.last.edit_remove);
 
   // Two registry rows: the next one gets number 2 as well.
   actions.AddRegistryAction(Reg(u"DELKEY=HKEY_USERS\\d"), 0);
-  EXPECT_EQ(doc.actions.GetNumber(2), 2);
+  EXPECT_EQ(doc.actions.at(2).number, 2);
   EXPECT_EQ(actions.CountActionsOfKind(true), 3);
   EXPECT_EQ(actions.CountActionsOfKind(false), 0);
 }

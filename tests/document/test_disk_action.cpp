@@ -40,7 +40,7 @@ TEST(DiskActionString, ParseAndCompose) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
     DISKACTION a;
-    ASSERT_EQ(ParseDiskAction(c.text, a), c.result);
+    ASSERT_EQ(ParseDiskAction(c.text, a), c.result != 0);
     if (!c.result) continue;
     EXPECT_EQ(a.whole, c.whole);
     EXPECT_EQ(a.folder, c.folder);
@@ -80,7 +80,7 @@ TEST(DiskActionString, IniForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
     DISKACTION a;
-    ASSERT_EQ(ParseDiskAction(c.text, a), 1);
+    ASSERT_TRUE(ParseDiskAction(c.text, a));
     EXPECT_TRUE(IsIniAction(a));
     EXPECT_EQ(a.ini_file, c.file);
     EXPECT_EQ(a.ini_section, c.section);
@@ -95,7 +95,7 @@ TEST(DiskActionString, ProtectedEmptyPaths) {
   EXPECT_TRUE(IsProtectedEmptyPath(u"d:\\windows\\System32  "));
   EXPECT_FALSE(IsProtectedEmptyPath(u"C:\\Windows\\Temp"));
   DISKACTION a;
-  EXPECT_EQ(ParseDiskAction(u"C:\\Windows /E", a), 1);  // parsing accepts it; the test run skips it
+  EXPECT_TRUE(ParseDiskAction(u"C:\\Windows /E", a));  // parsing accepts it; the test run skips it
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(GroupedList, GroupsAppendInOrderAndStartChecked) {
   EXPECT_EQ(list.GroupIdAt(0), 0);
   EXPECT_EQ(list.GroupIdAt(1), 1);
   EXPECT_EQ(list.GroupTitle(1), u"File/Folder Actions");
-  EXPECT_EQ(list.GroupChecked(0), 1);
+  EXPECT_TRUE(list.GroupChecked(0));
   EXPECT_EQ(list.GroupRecords().at(1).index, 1);
   EXPECT_EQ(list.GroupRecords().at(1).group_id, 1);
   EXPECT_EQ(list.GroupTitle(7), u"");
@@ -74,7 +74,7 @@ TEST(GroupedList, LongTitlesAreCutTo259Characters) {
 TEST(GroupedList, TakenIdKeepsTheGroupButRewritesItsRecord) {
   CGroupedList list;
   AddDefaultGroups(list);
-  list.SetGroupChecked(0, 0);
+  list.SetGroupChecked(0, false);
   list.AddGroup(0, 5, u"Other");
   EXPECT_EQ(list.GroupCount(), 2);
   EXPECT_EQ(list.GroupTitle(0), u"Registry Actions");
@@ -95,29 +95,15 @@ TEST(GroupedList, GroupIdAtFallsBackOnTheRecords) {
   EXPECT_EQ(list.GroupIdAt(2), 6);  // the list cannot tell, the record can
 }
 
-TEST(GroupedList, OlderSystemCountsAndFindsGroupsByRecord) {
-  CGroupedList list(0);
-  AddDefaultGroups(list);
-  list.AddGroup(3, 2, u"Three");
-  EXPECT_EQ(list.RemoveGroup(3), 2);
-  EXPECT_FALSE(list.HasGroup(3));
-  EXPECT_EQ(list.GroupCount(), 3);
-  EXPECT_EQ(list.GroupIdAt(2), 3);
-  EXPECT_EQ(list.GroupIdAt(3), -1);
-  EXPECT_FALSE(list.GroupFeaturesUsable());
-  EXPECT_FALSE(list.SetSubtitle(0, u"Actions: 0"));
-  list.ClearGroupRecords();
-  EXPECT_EQ(list.GroupCount(), 0);
-  EXPECT_EQ(list.ShownGroupCount(), 2);
-}
-
 TEST(GroupedList, SetGroupCheckedCreatesARecordAtNoPosition) {
-  CGroupedList list(0);
-  list.SetGroupChecked(9, 0);
-  EXPECT_EQ(list.GroupChecked(9), 0);
-  EXPECT_EQ(list.GroupCount(), 1);
+  CGroupedList list;
+  list.SetGroupChecked(9, false);
+  EXPECT_FALSE(list.GroupChecked(9));
+  ASSERT_EQ(list.GroupRecords().size(), 1u);
+  EXPECT_EQ(list.GroupRecords().at(9).index, -1);
+  EXPECT_EQ(list.GroupCount(), 0);
   EXPECT_EQ(list.GroupIdAt(0), -1);
-  EXPECT_EQ(list.GroupChecked(11), 0);  // no record
+  EXPECT_FALSE(list.GroupChecked(11));  // no record
 }
 
 TEST(GroupedList, SubtitlesNeedGroupViewAndAKnownGroup) {

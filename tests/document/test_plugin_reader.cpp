@@ -22,7 +22,7 @@ class PluginReader : public EditorFixture {
     EXPECT_EQ(doc.filename_field, u"Untitled");
     EXPECT_EQ(doc.current_path, u"");
     EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(doc.actions.GetCount(), 0);
+    EXPECT_EQ(int(doc.actions.size()), 0);
     EXPECT_EQ(list.RowCount(), 0);
     ASSERT_EQ(list.GroupCount(), 2);
     EXPECT_EQ(list.GroupTitle(0), u"Registry Actions");
@@ -67,7 +67,7 @@ TEST_F(PluginReader, ReadsTheExampleFile) {
   EXPECT_EQ(doc.filename_field, doc.current_path);
 
   // "DISK" first, then "REGISTRY", numbered by key within each.
-  ASSERT_EQ(doc.actions.GetCount(), 3);
+  ASSERT_EQ(int(doc.actions.size()), 3);
   EXPECT_EQ(doc.actions[0].text, u"%APPDATA%\\Example\\Logs\\*.log /S");
   EXPECT_EQ(doc.actions[0].kind, kFileFolderKind);
   EXPECT_EQ(doc.actions[1].number, 1);
@@ -136,7 +136,7 @@ TEST_F(PluginReader, HeaderValuesJustUnderTheLimitAndOddIntegersAreRead) {
 TEST_F(PluginReader, ActionSectionsEndAtTheFirstMissingKey) {
   ASSERT_TRUE(ReadText(Plugin("[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\a\r\n1=DELKEY=HKEY_USERS\\b\r\n"
                               "3=DELKEY=HKEY_USERS\\d\r\n")));
-  EXPECT_EQ(doc.actions.GetCount(), 2);
+  EXPECT_EQ(int(doc.actions.size()), 2);
 }
 
 TEST_F(PluginReader, LongActionStringsAndGroupLinesAreReadWhole) {
@@ -145,7 +145,7 @@ TEST_F(PluginReader, LongActionStringsAndGroupLinesAreReadWhole) {
   for (int i = 0; i < 200; ++i) members += std::to_string(i % 2) + ",";
   ASSERT_TRUE(ReadText(Plugin("[DISK_OPTION]\r\n0=Big<1>" + members + "1\r\n[DISK]\r\n0=" + long_path +
                               "\r\n1=C:\\y /E\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\x\r\n")));
-  ASSERT_EQ(doc.actions.GetCount(), 3);
+  ASSERT_EQ(int(doc.actions.size()), 3);
   EXPECT_EQ(doc.actions[0].text, FromUtf8(long_path));
   EXPECT_EQ(doc.file_folder_member_lists.at(0).size(), members.size() + 1);
   EXPECT_EQ(RowChecks(), (std::vector<bool>{true, true, false}));
@@ -230,7 +230,7 @@ TEST_F(PluginReader, ActionsFiledUnderTheOtherKindsSectionJoinTheirKind) {
 
 TEST_F(PluginReader, ActionNeitherParserAcceptsIsKeptWithoutRow) {
   ASSERT_TRUE(ReadText(Plugin("[DISK]\r\n0=nonsense\r\n1=C:\\x /E\r\n")));
-  ASSERT_EQ(doc.actions.GetCount(), 2);
+  ASSERT_EQ(int(doc.actions.size()), 2);
   EXPECT_EQ(doc.actions[0].text, u"nonsense");
   ASSERT_EQ(list.RowCount(), 1);
   EXPECT_EQ(list.GetItemData(0), 1);

@@ -16,13 +16,13 @@ using testing::EditorFixture;
 
 REGACTION Reg(std::u16string_view text) {
   REGACTION r;
-  EXPECT_EQ(ParseRegAction(text, r), 1);
+  EXPECT_TRUE(ParseRegAction(text, r));
   return r;
 }
 
 DISKACTION Disk(std::u16string_view text) {
   DISKACTION d;
-  EXPECT_EQ(ParseDiskAction(text, d), 1);
+  EXPECT_TRUE(ParseDiskAction(text, d));
   return d;
 }
 
@@ -155,7 +155,7 @@ TEST_F(PluginWriter, RemovalRenumbersKeysAndMemberLists) {
 TEST_F(PluginWriter, GroupsWithoutRowsAreLeftOutAndUntickedRowsAreNoMembers) {
   list.AddGroup(2, list.GroupCount(), u"Empty");
   list.AddGroup(4, list.GroupCount(), u"Unticked");
-  list.SetGroupChecked(4, 0);
+  list.SetGroupChecked(4, false);
   list.AddGroup(3, list.GroupCount(), u"Files");
   actions.AddRegistryAction(Reg(u"DELKEY=HKEY_USERS\\a"), 4);
   actions.AddFileFolderAction(Disk(u"C:\\t\\*.tmp"), 3);

@@ -16,7 +16,7 @@ struct RegCase {
   const char16_t* root_name;
   const char16_t* key_path;
   const char16_t* value_name;
-  int has_value;
+  bool has_value;
   const char16_t* composed;
 };
 
@@ -52,7 +52,7 @@ TEST(RegistryActionString, ParseAndCompose) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
     REGACTION a;
-    ASSERT_EQ(ParseRegAction(c.text, a), c.result);
+    ASSERT_EQ(ParseRegAction(c.text, a), c.result != 0);
     if (!c.result) continue;
     EXPECT_EQ(a.verb, c.verb);
     EXPECT_EQ(a.root, c.root);
@@ -66,7 +66,7 @@ TEST(RegistryActionString, ParseAndCompose) {
 
 TEST(RegistryActionString, FailedParseLeavesVerbAtLastTried) {
   REGACTION a;
-  EXPECT_EQ(ParseRegAction(u"DELVAL=", a), 0);
+  EXPECT_FALSE(ParseRegAction(u"DELVAL=", a));
   EXPECT_EQ(a.verb, u"EMPTYKEY");
   EXPECT_TRUE(a.remainder.empty());
 }

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!composed.empty() && IsBlank(composed.back())) return 0;
 
   DISKACTION second;
-  fuzz::Expect(ParseDiskAction(composed, second) == 1, "composed string is no file/folder action", text, composed);
+  fuzz::Expect(ParseDiskAction(composed, second), "composed string is no file/folder action", text, composed);
   fuzz::Expect(IsIniAction(second) == ini, "kind changed", text, composed);
   if (ini) {
     fuzz::Expect(second.ini_file == first.ini_file, "INI file changed", first.ini_file, second.ini_file);

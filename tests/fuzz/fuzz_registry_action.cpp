@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string composed = ComposeRegAction(first);
 
   REGACTION second;
-  fuzz::Expect(ParseRegAction(composed, second) == 1, "composed string is no registry action", text, composed);
+  fuzz::Expect(ParseRegAction(composed, second), "composed string is no registry action", text, composed);
   fuzz::Expect(second.verb == first.verb, "verb changed", first.verb, second.verb);
   fuzz::Expect(second.has_value == first.has_value, "has value changed", text, composed);
   fuzz::Expect(second.root == first.root, "root changed", text, composed);

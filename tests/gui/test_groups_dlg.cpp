@@ -22,7 +22,7 @@ struct Fixture {
     list.EnableGroupView(true);
     for (const auto& [id, title] : groups) {
       list.AddGroup(id, list.GroupCount(), title);
-      list.SetGroupChecked(id, 1);
+      list.SetGroupChecked(id, true);
     }
     dialog.SetGroupedList(&list);
     dialog.show();
@@ -83,7 +83,7 @@ class TestGroupsDlg : public QObject {
  private slots:
   void opensWithOneRowPerGroupAndRowZeroFixed() {
     Fixture f({{0, u"Registry Actions"}, {1, u"File/Folder Actions"}, {2, u"Extra"}});
-    f.list.SetGroupChecked(2, 0);
+    f.list.SetGroupChecked(2, false);
     f.dialog.close();
     CGroupsDlg dialog(f.messages);
     dialog.SetGroupedList(&f.list);
@@ -108,7 +108,7 @@ class TestGroupsDlg : public QObject {
     f.Add(1, " Logs ");
     QCOMPARE(f.Rows(1), QStringList({"File/Folder Actions=1", "Five=5", " Logs =7"}));
     QCOMPARE(f.Groups(), QStringList({"0:Registry Actions", "1:File/Folder Actions", "5:Five", "7: Logs "}));
-    QCOMPARE(f.list.GroupChecked(7), 1);
+    QCOMPARE(f.list.GroupChecked(7), true);
     QVERIFY(f.messages.warnings.empty());
 
     // The same word without blanks, or in other letters' case, is a duplicate
@@ -207,7 +207,7 @@ class TestGroupsDlg : public QObject {
     f.Of(1)->item(0)->setCheckState(Qt::Unchecked);
     f.dialog.findChild<QCheckBox*>("showGroups")->setChecked(true);
     f.Button("cancelButton")->click();
-    QCOMPARE(f.list.GroupChecked(1), 1);
+    QCOMPARE(f.list.GroupChecked(1), true);
     QVERIFY(!f.dialog.ShowGroups());
 
     Fixture g;
@@ -215,12 +215,12 @@ class TestGroupsDlg : public QObject {
     g.Of(0)->item(1)->setCheckState(Qt::Unchecked);
     g.Of(1)->item(0)->setCheckState(Qt::Unchecked);
     g.dialog.findChild<QCheckBox*>("showGroups")->setChecked(true);
-    QCOMPARE(g.list.GroupChecked(2), 1);
+    QCOMPARE(g.list.GroupChecked(2), true);
     g.Button("okButton")->click();
     QCOMPARE(g.dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(g.list.GroupChecked(1), 0);
-    QCOMPARE(g.list.GroupChecked(2), 0);
-    QCOMPARE(g.list.GroupChecked(0), 1);
+    QCOMPARE(g.list.GroupChecked(1), false);
+    QCOMPARE(g.list.GroupChecked(2), false);
+    QCOMPARE(g.list.GroupChecked(0), true);
     QVERIFY(g.dialog.ShowGroups());
   }
 };

@@ -237,15 +237,6 @@ class TestListCtrlCategoryGroups : public QObject {
     QCOMPARE(model.RowOf(model.index(1, 0)), 1);
   }
 
-  void olderSystemFlagReachesTheList() {
-    CListCtrl_Category_Groups control(nullptr, 0);
-    QCOMPARE(control.List().NewerSystem(), 0);
-    control.AddGroup(3, 0, u"Three");
-    control.List().RemoveGroup(3);
-    QCOMPARE(control.GroupCount(), 1);
-    QCOMPARE(control.GroupIdAt(0), 3);
-  }
-
   // Random changes of every kind: Qt's model checker watches the signals and
   // the shown structure is compared with the list after each step.
   void staysConsistentThroughRandomChanges() {

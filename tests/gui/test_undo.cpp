@@ -112,7 +112,7 @@ void Make(WindowFixture& f, Change change) {
         if (change == kGroupAdded) groups.AddGroup(4, groups.GroupCount(), u"Added");
         if (change == kGroupRemoved) groups.RemoveGroup(5);
         if (change == kGroupRenamed) groups.SetGroupTitle(3, u"Renamed");
-        if (change == kGroupUnticked) groups.SetGroupChecked(0, 0);
+        if (change == kGroupUnticked) groups.SetGroupChecked(0, false);
       });
       Child<QAction>(f.window.get(), "groupsItem")->trigger();
       break;

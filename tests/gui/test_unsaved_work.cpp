@@ -206,7 +206,7 @@ class TestUnsavedWork : public QObject {
         case 1: groups.AddGroup(2, groups.GroupCount(), u"Browsers"); break;
         case 2: groups.SetGroupTitle(1, u"Files"); break;
         case 3: groups.AddGroup(2, groups.GroupCount(), u"Browsers"); break;
-        case 4: groups.SetGroupChecked(0, 0); break;
+        case 4: groups.SetGroupChecked(0, false); break;
         case 5:
           groups.AddGroup(4, groups.GroupCount(), u"Gone");
           groups.RemoveGroup(4);

@@ -118,7 +118,7 @@ std::unique_ptr<QWidget> ProblemsWindow(World& world) {
 
 std::unique_ptr<QWidget> GroupsDialog(World& world) {
   World::AddGroups(world.list);
-  world.list.SetGroupChecked(2, 0);
+  world.list.SetGroupChecked(2, false);
   auto dialog = std::make_unique<CGroupsDlg>(world.messages);
   dialog->SetGroupedList(&world.list);
   dialog->SetShowGroups(true);
@@ -126,7 +126,7 @@ std::unique_ptr<QWidget> GroupsDialog(World& world) {
 }
 
 template <typename T>
-T Parsed(const char* text, int (*parse)(std::u16string_view, T&)) {
+T Parsed(const char* text, bool (*parse)(std::u16string_view, T&)) {
   T action;
   parse(U(text), action);
   return action;
