@@ -26,6 +26,20 @@ struct FolderEntry {
   std::string raw_name = {};  // as read from the disk, where it differs from `name`
 };
 
+// What a walk looks at in a listing, so that the listing can leave the rest
+// out unread: a large folder where a pattern matches few names then costs
+// one pass over its names, not a look at every file.
+class EntryFilter {
+ public:
+  virtual ~EntryFilter() = default;
+  // Whether folders (links to folders among them) are wanted at all.
+  virtual bool WantsFolders() const = 0;
+  // Whether the entry that is not a folder named `raw_name` on disk is wanted
+  // (for file systems whose shown names are their names, the shown name in
+  // UTF-8).
+  virtual bool WantsFile(std::string_view raw_name) const = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -55,6 +69,11 @@ class FileSystem {
   virtual std::string Locate(std::u16string_view windows_folder) const;
   virtual void AppendChild(std::string& location, const FolderEntry& entry) const;
   virtual bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const;
+  // The same listing, where entries the filter does not want may be left out
+  // ("." and ".." are always there). The walk still decides on what it gets;
+  // this default leaves nothing out.
+  virtual bool ListWanted(const std::string& location, std::vector<FolderEntry>& out,
+                          const EntryFilter& filter) const;
 };
 
 }  // namespace kestrel

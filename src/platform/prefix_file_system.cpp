@@ -166,40 +166,50 @@ std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_v
 namespace {
 
 // Lists the open folder `dir` at `host` into `out` (after "." and ".."), then
-// closes it.
-bool ListOpenFolder(const std::string& host, DIR* dir, const PrefixFileSystem::EntryHook& hook,
-                    std::vector<FolderEntry>& out) {
+// closes it. With a filter, entries it does not want are left out before
+// anything is looked up or decoded for them.
+bool ListOpenFolder(std::string_view host, DIR* dir, const PrefixFileSystem::EntryHook& hook,
+                    const EntryFilter* filter, std::vector<FolderEntry>& out) {
   const int fd = dirfd(dir);
   out.push_back(FolderEntry{u".", true, false, 0, {}});
   out.push_back(FolderEntry{u"..", true, false, 0, {}});
+  const bool want_folders = !filter || filter->WantsFolders();
   struct stat st;
   while (dirent* de = readdir(dir)) {
     const char* name = de->d_name;
     if (IsDotOrDotDot(name)) continue;
-    if (hook) hook(host, name);
+    if (hook) hook(std::string(host), name);
+    const std::string_view raw(name);
     FolderEntry entry;
     // The entry type from readdir spares a stat for folders; files need one
     // for their size, links for what they point to. An entry that is gone by
     // the time it is looked at is left out. Nothing is opened but folders.
     switch (de->d_type) {
       case DT_DIR:
+        if (!want_folders) continue;
         entry.is_folder = true;
         break;
       case DT_LNK:
+        if (filter && !filter->WantsFile(raw)) continue;
         entry.is_link = true;
         if (fstatat(fd, name, &st, 0) != 0) continue;
         Describe(st, entry);
         break;
-      default:
+      default: {
+        // Where the type is known to be no folder, a name nobody wants is
+        // passed over unread; an unknown type needs the look to tell.
+        const bool known = de->d_type != DT_UNKNOWN;
+        if (known && filter && !filter->WantsFile(raw)) continue;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
           entry.is_link = true;
           if (fstatat(fd, name, &st, 0) != 0) continue;
         }
         Describe(st, entry);
+        if (!known && filter && (entry.is_folder ? !want_folders : !filter->WantsFile(raw))) continue;
         break;
+      }
     }
-    const std::string_view raw(name);
     entry.name = FromUtf8(raw);
     if (!IsValidUtf8(raw)) entry.raw_name = raw;
     out.push_back(std::move(entry));
@@ -208,6 +218,23 @@ bool ListOpenFolder(const std::string& host, DIR* dir, const PrefixFileSystem::E
   std::sort(out.begin() + 2, out.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return ListingOrderLess(a.name, b.name); });
   return true;
+}
+
+// Opens the folder at a location (a host path) for listing, never through a
+// link in the last place; null when it cannot be listed.
+DIR* OpenLocation(const std::string& location) {
+  if (location.empty()) return nullptr;
+  // O_DIRECTORY: nothing but a folder is ever opened here.
+  const int fd = ::open(location.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = fdopendir(fd);
+  if (!dir) ::close(fd);
+  return dir;
+}
+
+std::string_view HostOfLocation(std::string_view location) {
+  if (location.size() > 1 && location.back() == '/') location.remove_suffix(1);
+  return location;
 }
 
 }  // namespace
@@ -219,7 +246,7 @@ bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vecto
   if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return false;
   DIR* dir = opendir(host.c_str());
   if (!dir) return false;
-  return ListOpenFolder(host, dir, entry_hook_, out);
+  return ListOpenFolder(host, dir, entry_hook_, nullptr, out);
 }
 
 std::string PrefixFileSystem::Locate(std::u16string_view windows_folder) const {
@@ -239,18 +266,15 @@ void PrefixFileSystem::AppendChild(std::string& location, const FolderEntry& ent
 
 bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<FolderEntry>& out) const {
   out.clear();
-  if (location.empty()) return false;
-  // O_DIRECTORY: nothing but a folder is ever opened here.
-  const int fd = ::open(location.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
-  }
-  std::string host = location;
-  if (host.size() > 1 && host.back() == '/') host.pop_back();
-  return ListOpenFolder(host, dir, entry_hook_, out);
+  DIR* dir = OpenLocation(location);
+  return dir && ListOpenFolder(HostOfLocation(location), dir, entry_hook_, nullptr, out);
+}
+
+bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out,
+                                  const EntryFilter& filter) const {
+  out.clear();
+  DIR* dir = OpenLocation(location);
+  return dir && ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out);
 }
 
 }  // namespace kestrel

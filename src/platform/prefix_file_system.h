@@ -53,6 +53,8 @@ class PrefixFileSystem final : public FileSystem {
   std::string Locate(std::u16string_view windows_folder) const override;
   void AppendChild(std::string& location, const FolderEntry& entry) const override;
   bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const override;
+  bool ListWanted(const std::string& location, std::vector<FolderEntry>& out,
+                  const EntryFilter& filter) const override;
 
   const std::filesystem::path& Prefix() const { return prefix_; }
 
