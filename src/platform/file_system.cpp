@@ -16,7 +16,7 @@ bool FileSystem::ListLocation(const std::string& location, std::vector<FolderEnt
 }
 
 bool FileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out,
-                            const EntryFilter& /*filter*/) const {
+                            const EntryFilter& /*filter*/, WalkHolds* /*holds*/) const {
   return ListLocation(location, out);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,14 @@ class EntryFilter {
   virtual bool WantsFile(std::string_view raw_name) const = 0;
 };
 
+// What a walk lets its file system keep between listings (the folders the
+// walk is inside, held open), for a file system to list a subfolder through
+// its parent rather than by a whole path looked up again. The walk owns it.
+class WalkHolds {
+ public:
+  virtual ~WalkHolds() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -70,10 +79,13 @@ class FileSystem {
   virtual void AppendChild(std::string& location, const FolderEntry& entry) const;
   virtual bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const;
   // The same listing, where entries the filter does not want may be left out
-  // ("." and ".." are always there). The walk still decides on what it gets;
-  // this default leaves nothing out.
-  virtual bool ListWanted(const std::string& location, std::vector<FolderEntry>& out,
-                          const EntryFilter& filter) const;
+  // ("." and ".." are always there), and where `holds` (from NewWalkHolds,
+  // for one walk, may be null) keeps what helps the walk's next listings.
+  // The walk still decides on what it gets; this default leaves nothing out
+  // and keeps nothing.
+  virtual bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                          WalkHolds* holds) const;
+  virtual std::unique_ptr<WalkHolds> NewWalkHolds() const { return nullptr; }
 };
 
 }  // namespace kestrel

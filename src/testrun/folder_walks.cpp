@@ -1,5 +1,6 @@
 #include "testrun/folder_walks.h"
 
+#include <memory>
 #include <utility>
 
 #include "platform/text.h"
@@ -10,6 +11,13 @@ namespace kestrel {
 namespace {
 
 bool IsDotEntry(const std::u16string& name) { return name == u"." || name == u".."; }
+
+class Everything final : public EntryFilter {
+ public:
+  bool WantsFolders() const override { return true; }
+  bool WantsFile(std::string_view) const override { return true; }
+};
+const Everything kEverything;
 
 // The folders being walked, from the walk's own folder down to the one being
 // listed, with one shared path text and one shared location: a folder's path
@@ -30,8 +38,8 @@ class WalkStack {
   };
 
   // With a filter, listings may leave out what it does not want.
-  explicit WalkStack(const FileSystem& files, const EntryFilter* filter = nullptr)
-      : files_(files), filter_(filter) {}
+  explicit WalkStack(const FileSystem& files, const EntryFilter& filter = kEverything)
+      : files_(files), filter_(filter), holds_(files.NewWalkHolds()) {}
 
   // Lists the walk's own folder; false when the listing cannot start.
   bool Start(std::u16string_view folder) {
@@ -60,8 +68,7 @@ class WalkStack {
     f.location_size = location_.size();
     f.next = 0;
     f.empty = true;
-    if (!(filter_ ? files_.ListWanted(location_, f.entries, *filter_) : files_.ListLocation(location_, f.entries)))
-      return false;
+    if (!files_.ListWanted(location_, f.entries, filter_, holds_.get())) return false;
     ++depth_;
     return true;
   }
@@ -79,7 +86,8 @@ class WalkStack {
 
  private:
   const FileSystem& files_;
-  const EntryFilter* filter_;
+  const EntryFilter& filter_;
+  std::unique_ptr<WalkHolds> holds_;  // what the file system keeps between listings
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::u16string path_;
@@ -192,7 +200,7 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
                    bool subfolders, const std::vector<std::u16string>& patterns,
                    const std::vector<std::u16string>& exclusions, RunStop stop) {
   const ReportedFiles reported(subfolders, patterns, exclusions);
-  WalkStack stack(files, &reported);
+  WalkStack stack(files, reported);
   std::u16string line;
   if (!stack.Start(folder)) return;
   while (!stack.Done()) {
