@@ -126,4 +126,4 @@ if [ -x /usr/bin/time ]; then
   /usr/bin/time -f '%M' -o "$work/time.out" sh -c "$cli_walk"
   echo "peak memory      : $(cat "$work/time.out") KB (kestrel-cli test, *.* /S)"
 fi
-echo "load             :$(uptime | sed 's/.*load average//')"
+echo "load             :$(uptime | sed "s/.*load average: *//")"
