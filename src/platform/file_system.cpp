@@ -15,8 +15,8 @@ bool FileSystem::ListLocation(const std::string& location, std::vector<FolderEnt
   return ListFolder(FromUtf8(location), out);
 }
 
-bool FileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out,
-                            const EntryFilter& /*filter*/, WalkHolds* /*holds*/) const {
+bool FileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& /*filter*/,
+                            WalkHolds* /*holds*/) const {
   return ListLocation(location, out);
 }
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -167,8 +167,9 @@ std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_v
 
 namespace {
 
-// Lists the open folder `dir` at `host` into `out` (after "." and ".."). With a filter, entries it does not want are left out before
-// anything is looked up or decoded for them.
+// Lists the open folder `dir` at `host` into `out` (after "." and "..").
+// With a filter, entries it does not want are left out before anything is
+// looked up or decoded for them.
 bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSystem::EntryHook& hook,
                     const EntryFilter* filter, std::vector<FolderEntry>& out) {
   const int fd = dir.fd();
@@ -329,8 +330,8 @@ class OpenFolders final : public WalkHolds {
 
 std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const { return std::make_unique<OpenFolders>(); }
 
-bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out,
-                                  const EntryFilter& filter, WalkHolds* holds) const {
+bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                                  WalkHolds* holds) const {
   out.clear();
   auto* open_folders = dynamic_cast<OpenFolders*>(holds);
   const int fd = open_folders ? open_folders->Open(location) : OpenLocation(location);

@@ -98,8 +98,7 @@ bool MatchWildcard(std::basic_string_view<Char> text, std::u16string_view patter
     if (p < pattern.size() && pattern[p] == u'*') {
       star = p++;
       resume = t;
-    } else if (p < pattern.size() &&
-               (pattern[p] == u'?' || UpperChar(pattern[p]) == UpperChar(char16_t(text[t])))) {
+    } else if (p < pattern.size() && (pattern[p] == u'?' || UpperChar(pattern[p]) == UpperChar(char16_t(text[t])))) {
       ++p;
       ++t;
     } else if (star != std::u16string_view::npos) {
@@ -227,7 +226,12 @@ void AppendToUtf8(std::string& out, std::u16string_view text) {
 
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
-  out.reserve(bytes.size());
+  AppendFromUtf8(out, bytes);
+  return out;
+}
+
+void AppendFromUtf8(std::u16string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     char32_t cp;
     size_t len = DecodeUtf8(bytes, i, cp);
@@ -239,7 +243,6 @@ std::u16string FromUtf8(std::string_view bytes) {
       i += len;
     }
   }
-  return out;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -48,6 +48,7 @@ std::u16string FormatDecimal(long long value);
 std::string ToUtf8(std::u16string_view text);
 void AppendToUtf8(std::string& out, std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
+void AppendFromUtf8(std::u16string& out, std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Windows-1252, the 8-bit code page Windows plug-ins are written in.

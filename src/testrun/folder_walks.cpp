@@ -135,7 +135,10 @@ class ReportedFiles final : public EntryFilter {
 
   bool WantsFolders() const override { return subfolders_; }
   bool WantsFile(std::string_view raw_name) const override {
-    return IsAscii(raw_name) ? Reported(raw_name) : Reported(std::u16string_view(FromUtf8(raw_name)));
+    if (IsAscii(raw_name)) return Reported(raw_name);
+    decoded_.clear();
+    AppendFromUtf8(decoded_, raw_name);
+    return Reported(std::u16string_view(decoded_));
   }
 
  private:
@@ -152,6 +155,7 @@ class ReportedFiles final : public EntryFilter {
   const bool subfolders_;
   const std::vector<std::u16string>& patterns_;
   const std::vector<std::u16string>& exclusions_;
+  mutable std::u16string decoded_;  // one walk's buffer for names beyond ASCII
 };
 
 }  // namespace
