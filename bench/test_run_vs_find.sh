@@ -1,8 +1,12 @@
 #!/bin/sh
-# Times `kestrel-cli test` of a plug-in that walks a tree of 200,000 files in
-# 20,000 folders twice (one empty-path action, one *.* action with /S) against
-# two runs of `find DIR -printf '%s %p\n'` over the same tree, alternating, and
-# prints the medians, their ratio and the test run's peak memory.
+# Times `kestrel-cli test` against `find` over the same tree of 200,020 files
+# in 20,000 folders, alternating the runs, and prints the medians and their
+# ratios, each measured in this one run:
+#   walk   a `*.* /S` action (reports the 180,020 names holding a dot) against
+#          `find DIR -printf '%s %p\n'`;
+#   few    a `*.dmp /S` action that matches 20 files against
+#          `find DIR -name '*.dmp'`;
+# then the walk's peak memory.
 #
 #   bench/test_run_vs_find.sh [path/to/kestrel-cli] [runs]
 #
@@ -23,7 +27,8 @@ else
 fi
 
 # A prefix whose drive C: holds the tree: 200 folders of 99 subfolders each
-# (20,000 folders), 10 files in every folder (200,000 files).
+# (20,000 folders), 10 files in every folder (200,000 files), and one
+# crash-NN.dmp in 20 of the top folders.
 tree="$work/prefix/drive_c/bench"
 if [ ! -d "$tree" ]; then
   mkdir -p "$work/prefix/dosdevices" "$work/prefix/drive_c"
@@ -41,26 +46,34 @@ for top in range(200):
         for i, n in enumerate(names):
             with open(os.path.join(d, n), "wb") as f:
                 f.write(b"x" * (i * 37))
+    if top % 10 == 0:
+        with open(os.path.join(top_dir, "crash-%02d.dmp" % (top // 10)), "wb") as f:
+            f.write(b"d" * top)
 PY
   mv "$tree.part" "$tree"
 fi
 
-cat > "$work/bench.cln" <<'CLN'
+plugin() {
+  cat > "$work/$1.cln" <<CLN
 [Settings]
-Description=Walks the benchmark tree twice
+Description=Walks the benchmark tree
 Provider=bench
 Version=1.0
 Encrypted=0
 HIDEOPTION=0
 [DISK_OPTION]
-0=File/Folder Actions<1>0,1
+0=File/Folder Actions<1>0
 [DISK]
-0=C:\bench /E
-1=C:\bench\*.* /S
+0=$2
 CLN
+}
+plugin walk 'C:\bench\*.* /S'
+plugin few 'C:\bench\*.dmp /S'
 
-cli_command="'$cli' test --prefix '$work/prefix' '$work/bench.cln' > /dev/null"
-find_command="find '$tree' -printf '%s %p\n' > /dev/null; find '$tree' -printf '%s %p\n' > /dev/null"
+cli_walk="'$cli' test --prefix '$work/prefix' '$work/walk.cln' > /dev/null"
+find_walk="find '$tree' -printf '%s %p\n' > /dev/null"
+cli_few="'$cli' test --prefix '$work/prefix' '$work/few.cln' > /dev/null"
+find_few="find '$tree' -name '*.dmp' > /dev/null"
 
 # Appends "wall user+system" in milliseconds for one run of a shell command.
 timed() {
@@ -74,37 +87,43 @@ timed() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Warm the caches, and check the run sees the whole tree: the empty-path
-# action reports all 200,000 files, "*.*" the 180,000 whose names hold a dot.
-lines=$("$cli" test --prefix "$work/prefix" "$work/bench.cln" | grep -c "Deleted File: " || true)
-sh -c "$find_command"
-echo "test run reports $lines file lines (expected 380000)"
+# Warm the caches, and check the runs see the whole tree.
+lines=$("$cli" test --prefix "$work/prefix" "$work/walk.cln" | grep -c "Deleted File: " || true)
+echo "*.* run reports $lines file lines (expected 180020)"
+lines=$("$cli" test --prefix "$work/prefix" "$work/few.cln" | grep -c "Deleted File: " || true)
+echo "*.dmp run reports $lines file lines (expected 20)"
+sh -c "$find_walk"
 
-: > "$work/cli.times"
-: > "$work/find.times"
+for f in cli_walk find_walk cli_few find_few; do : > "$work/$f.times"; done
 i=0
 while [ "$i" -lt "$runs" ]; do
-  timed "$cli_command" "$work/cli.times"
-  timed "$find_command" "$work/find.times"
+  timed "$cli_walk" "$work/cli_walk.times"
+  timed "$find_walk" "$work/find_walk.times"
+  timed "$cli_few" "$work/cli_few.times"
+  timed "$find_few" "$work/find_few.times"
   i=$((i + 1))
 done
-cli_wall=$(cut -d' ' -f1 < "$work/cli.times" | median)
-cli_cpu=$(cut -d' ' -f2 < "$work/cli.times" | median)
-find_wall=$(cut -d' ' -f1 < "$work/find.times" | median)
-find_cpu=$(cut -d' ' -f2 < "$work/find.times" | median)
-echo "kestrel-cli test : median ${cli_wall} ms wall, ${cli_cpu} ms CPU over $runs runs"
-echo "find, twice      : median ${find_wall} ms wall, ${find_cpu} ms CPU over $runs runs"
-awk -v a="$cli_wall" -v b="$find_wall" 'BEGIN { printf "ratio            : %.2fx wall time (goal: 1.5x or less)\n", a / b }'
-if [ "$find_cpu" -gt 0 ]; then
-  awk -v a="$cli_cpu" -v b="$find_cpu" 'BEGIN { printf "                   %.2fx CPU time\n", a / b }'
-fi
+
+# Prints the medians of a pair and their ratio.
+report() {
+  a_wall=$(cut -d' ' -f1 < "$work/$2.times" | median)
+  a_cpu=$(cut -d' ' -f2 < "$work/$2.times" | median)
+  b_wall=$(cut -d' ' -f1 < "$work/$4.times" | median)
+  b_cpu=$(cut -d' ' -f2 < "$work/$4.times" | median)
+  echo "$1"
+  echo "  kestrel-cli test : median ${a_wall} ms wall, ${a_cpu} ms CPU over $runs runs"
+  echo "  $3 : median ${b_wall} ms wall, ${b_cpu} ms CPU over $runs runs"
+  awk -v a="$a_wall" -v b="$b_wall" -v goal="$5" \
+    'BEGIN { printf "  ratio            : %.2fx wall time (goal: %s or less)\n", a / b, goal }'
+  if [ "$b_cpu" -gt 0 ]; then
+    awk -v a="$a_cpu" -v b="$b_cpu" 'BEGIN { printf "                     %.2fx CPU time\n", a / b }'
+  fi
+}
+report "*.* /S over 200,020 files" cli_walk "find -printf   " find_walk 0.75x
+report "*.dmp /S, 20 matches" cli_few "find -name     " find_few 0.6x
 
 if [ -x /usr/bin/time ]; then
-  /usr/bin/time -f '%M' -o "$work/time.out" sh -c "$cli_command"
-  peak=$(cat "$work/time.out")
-else
-  peak=$(python3 -c 'import resource, subprocess, sys
-subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$cli" test --prefix "$work/prefix" "$work/bench.cln")
+  /usr/bin/time -f '%M' -o "$work/time.out" sh -c "$cli_walk"
+  echo "peak memory      : $(cat "$work/time.out") KB (kestrel-cli test, *.* /S)"
 fi
-echo "peak memory      : ${peak} KB (kestrel-cli test)"
+echo "load             :$(uptime | sed "s/.*load average: *//")"

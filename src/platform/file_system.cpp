@@ -15,4 +15,9 @@ bool FileSystem::ListLocation(const std::string& location, std::vector<FolderEnt
   return ListFolder(FromUtf8(location), out);
 }
 
+bool FileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& /*filter*/,
+                            WalkHolds* /*holds*/) const {
+  return ListLocation(location, out);
+}
+
 }  // namespace kestrel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,28 @@ struct FolderEntry {
   bool is_link = false;
   uint64_t size = 0;
   std::string raw_name = {};  // as read from the disk, where it differs from `name`
+};
+
+// What a walk looks at in a listing, so that the listing can leave the rest
+// out unread: a large folder where a pattern matches few names then costs
+// one pass over its names, not a look at every file.
+class EntryFilter {
+ public:
+  virtual ~EntryFilter() = default;
+  // Whether folders (links to folders among them) are wanted at all.
+  virtual bool WantsFolders() const = 0;
+  // Whether the entry that is not a folder named `raw_name` on disk is wanted
+  // (for file systems whose shown names are their names, the shown name in
+  // UTF-8).
+  virtual bool WantsFile(std::string_view raw_name) const = 0;
+};
+
+// What a walk lets its file system keep between listings (the folders the
+// walk is inside, held open), for a file system to list a subfolder through
+// its parent rather than by a whole path looked up again. The walk owns it.
+class WalkHolds {
+ public:
+  virtual ~WalkHolds() = default;
 };
 
 class FileSystem {
@@ -55,6 +78,14 @@ class FileSystem {
   virtual std::string Locate(std::u16string_view windows_folder) const;
   virtual void AppendChild(std::string& location, const FolderEntry& entry) const;
   virtual bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const;
+  // The same listing, where entries the filter does not want may be left out
+  // ("." and ".." are always there), and where `holds` (from NewWalkHolds,
+  // for one walk, may be null) keeps what helps the walk's next listings.
+  // The walk still decides on what it gets; this default leaves nothing out
+  // and keeps nothing.
+  virtual bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                          WalkHolds* holds) const;
+  virtual std::unique_ptr<WalkHolds> NewWalkHolds() const { return nullptr; }
 };
 
 }  // namespace kestrel

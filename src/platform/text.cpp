@@ -86,7 +86,10 @@ std::u16string ValueAfterKeyword(std::u16string_view text, std::u16string_view k
   return Trim(text.substr(eq + 1));
 }
 
-bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) {
+namespace {
+
+template <typename Char>
+bool MatchWildcard(std::basic_string_view<Char> text, std::u16string_view pattern) {
   // Greedy matching that remembers only the last "*": each later star supersedes
   // the earlier ones, so backtracking never nests.
   size_t t = 0, p = 0;
@@ -95,7 +98,7 @@ bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) {
     if (p < pattern.size() && pattern[p] == u'*') {
       star = p++;
       resume = t;
-    } else if (p < pattern.size() && (pattern[p] == u'?' || UpperChar(pattern[p]) == UpperChar(text[t]))) {
+    } else if (p < pattern.size() && (pattern[p] == u'?' || UpperChar(pattern[p]) == UpperChar(char16_t(text[t])))) {
       ++p;
       ++t;
     } else if (star != std::u16string_view::npos) {
@@ -107,6 +110,22 @@ bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(std::u16string_view text, std::u16string_view pattern) { return MatchWildcard(text, pattern); }
+
+bool WildcardMatchAscii(std::string_view text, std::u16string_view pattern) {
+  // Only ASCII text reaches here (bytes 0-127), and each byte reads as the
+  // UTF-16 unit of the same value.
+  return MatchWildcard(text, pattern);
+}
+
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 int ParseDecimal(std::u16string_view text) {
@@ -187,7 +206,12 @@ size_t DecodeUtf8(std::string_view bytes, size_t i, char32_t& cp) {
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
+  AppendToUtf8(out, text);
+  return out;
+}
+
+void AppendToUtf8(std::string& out, std::u16string_view text) {
+  out.reserve(out.size() + text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -198,12 +222,16 @@ std::string ToUtf8(std::u16string_view text) {
     }
     AppendUtf8(out, c);
   }
-  return out;
 }
 
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
-  out.reserve(bytes.size());
+  AppendFromUtf8(out, bytes);
+  return out;
+}
+
+void AppendFromUtf8(std::u16string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     char32_t cp;
     size_t len = DecodeUtf8(bytes, i, cp);
@@ -215,7 +243,6 @@ std::u16string FromUtf8(std::string_view bytes) {
       i += len;
     }
   }
-  return out;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -34,6 +34,10 @@ std::u16string ValueAfterKeyword(std::u16string_view text, std::u16string_view k
 // Whole-text match of upper-cased text against upper-cased pattern; "*" any run,
 // "?" one character. Runs in O(text x pattern) at worst.
 bool WildcardMatch(std::u16string_view text, std::u16string_view pattern);
+// The same match for text given as bytes that are all ASCII, each byte one
+// character: a walk matches names as the disk gives them without decoding.
+bool WildcardMatchAscii(std::string_view text, std::u16string_view pattern);
+bool IsAscii(std::string_view bytes);
 
 // Decimal number at the start of the text after leading blanks, with an optional
 // sign; 0 when it does not begin with a digit. Saturates instead of overflowing.
@@ -42,7 +46,9 @@ std::u16string FormatDecimal(long long value);
 
 // Conversions. Invalid input is replaced by U+FFFD, never rejected.
 std::string ToUtf8(std::u16string_view text);
+void AppendToUtf8(std::string& out, std::u16string_view text);
 std::u16string FromUtf8(std::string_view bytes);
+void AppendFromUtf8(std::u16string& out, std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 // Windows-1252, the 8-bit code page Windows plug-ins are written in.

@@ -1,5 +1,6 @@
 #include "testrun/folder_walks.h"
 
+#include <memory>
 #include <utility>
 
 #include "platform/text.h"
@@ -10,6 +11,13 @@ namespace kestrel {
 namespace {
 
 bool IsDotEntry(const std::u16string& name) { return name == u"." || name == u".."; }
+
+class Everything final : public EntryFilter {
+ public:
+  bool WantsFolders() const override { return true; }
+  bool WantsFile(std::string_view) const override { return true; }
+};
+const Everything kEverything;
 
 // The folders being walked, from the walk's own folder down to the one being
 // listed, with one shared path text and one shared location: a folder's path
@@ -29,7 +37,9 @@ class WalkStack {
     bool empty = true;  // for the empty-subfolder walk: no file seen yet
   };
 
-  explicit WalkStack(const FileSystem& files) : files_(files) {}
+  // With a filter, listings may leave out what it does not want.
+  explicit WalkStack(const FileSystem& files, const EntryFilter& filter = kEverything)
+      : files_(files), filter_(filter), holds_(files.NewWalkHolds()) {}
 
   // Lists the walk's own folder; false when the listing cannot start.
   bool Start(std::u16string_view folder) {
@@ -58,7 +68,7 @@ class WalkStack {
     f.location_size = location_.size();
     f.next = 0;
     f.empty = true;
-    if (!files_.ListLocation(location_, f.entries)) return false;
+    if (!files_.ListWanted(location_, f.entries, filter_, holds_.get())) return false;
     ++depth_;
     return true;
   }
@@ -76,6 +86,8 @@ class WalkStack {
 
  private:
   const FileSystem& files_;
+  const EntryFilter& filter_;
+  std::unique_ptr<WalkHolds> holds_;  // what the file system keeps between listings
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::u16string path_;
@@ -92,16 +104,59 @@ void AddUnableToAccess(CTestResults& results, std::u16string_view folder) {
   results.AddLine(std::move(line));
 }
 
-void AddDeletedFile(CTestResults& results, std::u16string_view path, uint64_t size) {
+// `line` is a buffer kept across calls, so a walk of many files builds its
+// lines without allocating each.
+void AddDeletedFile(CTestResults& results, std::u16string_view path, uint64_t size, std::u16string& line) {
   ++results.files_deleted;
   results.total_bytes += size;
-  results.AddLine(LogLine(u"\tDeleted File: ", path));
+  line.assign(u"\tDeleted File: ");
+  AppendForLog(line, path);
+  results.AddLine(std::u16string_view(line));
 }
 
 void AddDeletedFolder(CTestResults& results, std::u16string_view path) {
   ++results.folders_deleted;
   results.AddLine(LogLine(u"\tDeleted Folder: ", path));
 }
+
+// The files a pattern walk reports: names that match a pattern and no
+// exclusion, never *.dll or *.exe. Names as the disk gives them are matched
+// without decoding when they are ASCII, as most are.
+class ReportedFiles final : public EntryFilter {
+ public:
+  ReportedFiles(bool subfolders, const std::vector<std::u16string>& patterns,
+                const std::vector<std::u16string>& exclusions)
+      : subfolders_(subfolders), patterns_(patterns), exclusions_(exclusions) {}
+
+  template <typename Name>
+  bool Reported(const Name& name) const {
+    return !Matches(name, kProtected) && Matches(name, patterns_) && !Matches(name, exclusions_);
+  }
+
+  bool WantsFolders() const override { return subfolders_; }
+  bool WantsFile(std::string_view raw_name) const override {
+    if (IsAscii(raw_name)) return Reported(raw_name);
+    decoded_.clear();
+    AppendFromUtf8(decoded_, raw_name);
+    return Reported(std::u16string_view(decoded_));
+  }
+
+ private:
+  static bool Match(std::string_view name, std::u16string_view pattern) { return WildcardMatchAscii(name, pattern); }
+  static bool Match(std::u16string_view name, std::u16string_view pattern) { return WildcardMatch(name, pattern); }
+  template <typename Name, typename List>
+  static bool Matches(const Name& name, const List& list) {
+    for (const auto& p : list)
+      if (Match(name, p)) return true;
+    return false;
+  }
+
+  static constexpr std::u16string_view kProtected[] = {u"*.dll", u"*.exe"};
+  const bool subfolders_;
+  const std::vector<std::u16string>& patterns_;
+  const std::vector<std::u16string>& exclusions_;
+  mutable std::u16string decoded_;  // one walk's buffer for names beyond ASCII
+};
 
 }  // namespace
 
@@ -113,6 +168,7 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
                        RunStop stop) {
   while (!folder.empty() && folder.back() == u'\\') folder.remove_suffix(1);
   WalkStack stack(files);
+  std::u16string line;
   if (!stack.Start(folder)) {
     AddUnableToAccess(results, folder);
     return;
@@ -131,7 +187,7 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
     if (IsDotEntry(entry.name)) continue;
     stack.Enter(entry);
     if (!entry.is_folder) {
-      AddDeletedFile(results, stack.Path(), entry.size);
+      AddDeletedFile(results, stack.Path(), entry.size, line);
       continue;
     }
     // A link is reported without looking into it. A subfolder that cannot be
@@ -147,12 +203,9 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
 void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16string_view folder,
                    bool subfolders, const std::vector<std::u16string>& patterns,
                    const std::vector<std::u16string>& exclusions, RunStop stop) {
-  auto matches_any = [](std::u16string_view name, const std::vector<std::u16string>& list) {
-    for (const auto& p : list)
-      if (WildcardMatch(name, p)) return true;
-    return false;
-  };
-  WalkStack stack(files);
+  const ReportedFiles reported(subfolders, patterns, exclusions);
+  WalkStack stack(files, reported);
+  std::u16string line;
   if (!stack.Start(folder)) return;
   while (!stack.Done()) {
     if (stop.Requested()) return;
@@ -171,11 +224,9 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
       }
       continue;
     }
-    if (IsProtectedFileName(entry.name) || !matches_any(entry.name, patterns) ||
-        matches_any(entry.name, exclusions))
-      continue;
+    if (!reported.Reported(std::u16string_view(entry.name))) continue;
     stack.Enter(entry);
-    AddDeletedFile(results, stack.Path(), entry.size);
+    AddDeletedFile(results, stack.Path(), entry.size, line);
   }
 }
 

@@ -13,17 +13,27 @@ void CTestResults::Reset(TestLogSink* sink) {
   std::lock_guard<std::mutex> lock(lines_mutex_);
   // Keep the capacity: the next run of the same plug-in needs about as much.
   lines_.clear();
+  added_ = 0;
   sink_ = sink;
+  keep_lines_ = !sink || !sink->TakesLineText();
 }
 
 void CTestResults::AddLine(std::u16string line) {
-  size_t index;
-  {
+  const size_t index = added_++;
+  if (!keep_lines_) {
+    sink_->LineText(index, line);
+  } else {
     std::lock_guard<std::mutex> lock(lines_mutex_);
-    index = lines_.size();
     lines_.push_back(std::move(line));
   }
   if (sink_) sink_->Notify(TestLogEvent::kLine, index);
+}
+
+void CTestResults::AddLine(std::u16string_view line) {
+  if (keep_lines_) return AddLine(std::u16string(line));
+  const size_t index = added_++;
+  sink_->LineText(index, line);
+  sink_->Notify(TestLogEvent::kLine, index);
 }
 
 std::u16string CTestResults::CopyLine(size_t index) const {

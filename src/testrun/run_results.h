@@ -1,11 +1,15 @@
 #pragma once
 // The test log of one run: its lines in order and the five totals that end it.
 // Every line goes through AddLine, which tells the listener about it by index.
+// A listener that takes each line's text as it comes (a writer to a stream)
+// leaves the results keeping only the count and the totals, so a long run
+// costs no memory per line.
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system_info.h"
@@ -25,6 +29,12 @@ class TestLogSink {
  public:
   virtual ~TestLogSink() = default;
   virtual void Notify(TestLogEvent event, size_t index) = 0;
+
+  // A sink that answers true here gets each line's text through LineText,
+  // just before the line's notification, and keeps or writes it itself: the
+  // results then keep no lines, and GetAt/CopyLine have nothing to give.
+  virtual bool TakesLineText() const { return false; }
+  virtual void LineText(size_t /*index*/, std::u16string_view /*line*/) {}
 };
 
 class CTestResults {
@@ -35,20 +45,23 @@ class CTestResults {
   virtual ~CTestResults() = default;
 
   // Zeroes the totals, drops the lines, and records who hears of new lines
-  // (null: nobody).
+  // (null: nobody). The lines are kept unless the sink takes their text.
   void Reset(TestLogSink* sink);
 
   // Stores the line at the next index and notifies (kLine, index).
   void AddLine(std::u16string line);
-  void AddLine(std::u16string_view line) { AddLine(std::u16string(line)); }
-  void AddLine(const char16_t* line) { AddLine(std::u16string(line)); }
+  // A line the caller keeps no longer than the call: nothing is copied when
+  // the lines are not kept.
+  void AddLine(std::u16string_view line);
+  void AddLine(const char16_t* line) { AddLine(std::u16string_view(line)); }
 
   // Notifies (kComplete, 0): the run has added its last line.
   void NotifyComplete();
 
   // Reading back by index. These are for the run's own thread, or for any
-  // thread once the run is complete.
-  size_t GetSize() const { return lines_.size(); }
+  // thread once the run is complete. GetSize counts the lines added, kept
+  // or not.
+  size_t GetSize() const { return added_; }
   const std::u16string& GetAt(size_t index) const { return lines_[index]; }
   const std::u16string& operator[](size_t index) const { return lines_[index]; }
   const std::vector<std::u16string>& Lines() const { return lines_; }
@@ -67,6 +80,8 @@ class CTestResults {
  private:
   mutable std::mutex lines_mutex_;  // guards growth of lines_ against CopyLine
   std::vector<std::u16string> lines_;
+  size_t added_ = 0;
+  bool keep_lines_ = true;
   TestLogSink* sink_ = nullptr;
 };
 

@@ -48,8 +48,18 @@ TEST(Text, WildcardMatch) {
       {u"C:\\Windows", u"?:\\Windows", true}, {u"keep1.log", u"keep*.log", true},
       {u"mykeep.log", u"keep*.log", false},   {u"x", u"", false},   {u"", u"", true},
       {u"abcabd", u"*abd", true},     {u"aXbYc", u"a*b*c", true},   {u"abc", u"a*b*c*d", false},
+      // Only a-z fold: letters beyond ASCII match themselves alone.
+      {u"s.log", u"\u017f.log", false}, {u"K", u"\u212a", false},  {u"\u00e9t\u00e9", u"?t?", true},
+      {u"\u00c9", u"\u00e9", false},     {u"a\u00e9", u"A*", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.match) << ToUtf8(c.text) << " ~ " << ToUtf8(c.pattern);
+  for (const auto& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.text, c.pattern), c.match) << ToUtf8(c.text) << " ~ " << ToUtf8(c.pattern);
+    // ASCII names are matched as the bytes a listing gives.
+    const std::string bytes = ToUtf8(c.text);
+    if (IsAscii(bytes)) {
+      EXPECT_EQ(WildcardMatchAscii(bytes, c.pattern), c.match) << bytes << " ~ " << ToUtf8(c.pattern);
+    }
+  }
 }
 
 TEST(Text, WildcardMatchHasNoExponentialBacktracking) {

@@ -432,6 +432,30 @@ TEST(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
   }
 }
 
+// Listings for a pattern walk leave out, unread, the files no pattern takes;
+// what they keep must be what a full listing shows and the patterns take,
+// whatever bytes the names are made of.
+TEST_F(FolderWalks, PatternWalksSeeNamesAsAFullListingShowsThem) {
+  prefix_.AddFile("N/\xc3\x84rger.LOG", "12");         // Ärger.LOG
+  prefix_.AddFile("N/bad\xff.log", "1");                // shown as bad\uFFFD.log
+  prefix_.AddFile("N/\xc3\xa9t\xc3\xa9.tmp", "123");   // été.tmp: one unit per é
+  prefix_.AddFile("N/s/plain.log", "1234");
+  prefix_.AddFile("N/s/x.exe", "1");
+  prefix_.AddLink("N/to-file.log", "s/plain.log");
+  prefix_.AddLink("N/to-folder.log", "s");
+  const Lines pattern_lists[] = {{u"*.log"},         {u"?t?.tmp"},       {u"bad?.log"}, {u"\u00c4*"},
+                                 {u"\u00e4*", u"*a*"}, {u"*"},            {u"\u017f*"}, {u"*.lo?", u"\u00e9*"}};
+  for (const Lines& patterns : pattern_lists) {
+    SCOPED_TRACE(ToUtf8(patterns[0]));
+    Reference ref{files_, {}};
+    ref.Files(u"C:\\N", patterns);
+    EXPECT_EQ(Files(u"C:\\N", true, patterns).lines, ref.lines);
+  }
+  EXPECT_EQ(Files(u"C:\\N", true, {u"*.log"}, {u"*r*"}).lines,
+            (Lines{u"\tDeleted File: C:\\N\\bad\uFFFD.log", u"\tDeleted File: C:\\N\\s\\plain.log",
+                   u"\tDeleted File: C:\\N\\to-file.log"}));
+}
+
 TEST_F(FolderWalks, AStopRequestEndsAWalk) {
   std::atomic<bool> stop{true};
   Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, files_, u"C:\\Temp", RunStop(&stop)); });

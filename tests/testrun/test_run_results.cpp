@@ -58,6 +58,38 @@ TEST(TestResults, EachLineIsAnnouncedByItsIndexThenTheEnd) {
   EXPECT_EQ(results.CopyLine(1000), u"\r\n");  // a line may be just a line break
 }
 
+// A sink that writes the lines out takes their text; the results keep none
+// but still count them.
+TEST(TestResults, ASinkThatTakesTheTextLeavesNoLinesKept) {
+  struct Writer : RecordingSink {
+    std::vector<std::u16string> text;
+    bool TakesLineText() const override { return true; }
+    void LineText(size_t index, std::u16string_view line) override {
+      EXPECT_EQ(index, text.size());
+      text.emplace_back(line);
+    }
+  } sink;
+  CTestResults results;
+  results.Reset(&sink);
+  std::u16string reused = u"first";
+  results.AddLine(std::u16string_view(reused));
+  reused = u"second";
+  results.AddLine(std::u16string_view(reused));
+  results.AddLine(std::u16string(u"third"));
+  results.AddLine(u"fourth");
+  results.NotifyComplete();
+  EXPECT_EQ(sink.text, (std::vector<std::u16string>{u"first", u"second", u"third", u"fourth"}));
+  EXPECT_EQ(sink.events.size(), 5u);
+  EXPECT_EQ(results.GetSize(), 4u);
+  EXPECT_TRUE(results.Lines().empty());
+
+  // The next run with a sink that reads lines back keeps them again.
+  RecordingSink reader;
+  results.Reset(&reader);
+  results.AddLine(u"kept");
+  EXPECT_EQ(results.GetAt(0), u"kept");
+}
+
 TEST(TestResults, RunsWithoutAListener) {
   CTestResults results;
   results.Reset(nullptr);

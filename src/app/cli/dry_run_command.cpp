@@ -159,7 +159,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
 
     reading = "\"" + Shown(options->plugin) + "\"";
     CTestResults results;
-    cli::LogWriter writer(results, stdout);
+    cli::LogWriter writer(stdout);
     RunTest(results, plugin, test_world, &writer);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";

@@ -11,22 +11,22 @@ constexpr size_t kFlushBytes = 1 << 16;
 void AppendLogLine(std::string& out, std::u16string_view line) {
   size_t from = 0;
   for (size_t at; (at = line.find(u"\r\n", from)) != std::u16string_view::npos; from = at + 2) {
-    out += ToUtf8(line.substr(from, at - from));
+    AppendToUtf8(out, line.substr(from, at - from));
     out += '\n';
   }
-  out += ToUtf8(line.substr(from));
+  AppendToUtf8(out, line.substr(from));
   out += '\n';
 }
 
 LogWriter::~LogWriter() { Flush(); }
 
-void LogWriter::Notify(TestLogEvent event, size_t index) {
-  if (event == TestLogEvent::kLine) {
-    AppendLogLine(buffer_, results_.GetAt(index));
-    if (buffer_.size() >= kFlushBytes) Flush();
-  } else {
-    Flush();
-  }
+void LogWriter::LineText(size_t /*index*/, std::u16string_view line) {
+  AppendLogLine(buffer_, line);
+  if (buffer_.size() >= kFlushBytes) Flush();
+}
+
+void LogWriter::Notify(TestLogEvent event, size_t /*index*/) {
+  if (event == TestLogEvent::kComplete) Flush();
 }
 
 void LogWriter::Flush() {

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the test log to a stream as the run adds its lines: each line in
-// UTF-8, its CR LF pairs as line feeds, followed by a line feed.
+// UTF-8, its CR LF pairs as line feeds, followed by a line feed. The writer
+// takes the lines' text, so the run keeps none of them.
 
 #include <cstdio>
 #include <string>
@@ -11,9 +12,11 @@ namespace kestrel::cli {
 
 class LogWriter : public TestLogSink {
  public:
-  LogWriter(const CTestResults& results, std::FILE* out) : results_(results), out_(out) {}
+  explicit LogWriter(std::FILE* out) : out_(out) {}
   ~LogWriter() override;
 
+  bool TakesLineText() const override { return true; }
+  void LineText(size_t index, std::u16string_view line) override;
   void Notify(TestLogEvent event, size_t index) override;
   // Writes what is buffered; false when the stream reported an error.
   bool Finish();
@@ -21,7 +24,6 @@ class LogWriter : public TestLogSink {
  private:
   void Flush();
 
-  const CTestResults& results_;
   std::FILE* out_;
   std::string buffer_;
   bool failed_ = false;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/folder_reader.h"
 #include "platform/name_case.h"
 #include "platform/text.h"
 
@@ -162,47 +164,74 @@ std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_v
 
 namespace {
 
-// Lists the open folder `dir` at `host` into `out` (after "." and ".."), then
-// closes it.
-bool ListOpenFolder(const std::string& host, DIR* dir, const PrefixFileSystem::EntryHook& hook,
-                    std::vector<FolderEntry>& out) {
-  const int fd = dirfd(dir);
+// Lists the open folder `dir` at `host` into `out` (after "." and "..").
+// With a filter, entries it does not want are left out before anything is
+// looked up or decoded for them.
+bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSystem::EntryHook& hook,
+                    const EntryFilter* filter, std::vector<FolderEntry>& out) {
+  const int fd = dir.fd();
   out.push_back(FolderEntry{u".", true, false, 0, {}});
   out.push_back(FolderEntry{u"..", true, false, 0, {}});
+  const bool want_folders = !filter || filter->WantsFolders();
   struct stat st;
-  while (dirent* de = readdir(dir)) {
-    const char* name = de->d_name;
+  const char* name;
+  unsigned char type;
+  while (dir.Next(name, type)) {
     if (IsDotOrDotDot(name)) continue;
-    if (hook) hook(host, name);
+    if (hook) hook(std::string(host), name);
+    const std::string_view raw(name);
     FolderEntry entry;
-    // The entry type from readdir spares a stat for folders; files need one
+    // The entry type from the listing spares a stat for folders; files need one
     // for their size, links for what they point to. An entry that is gone by
     // the time it is looked at is left out. Nothing is opened but folders.
-    switch (de->d_type) {
-      case DT_DIR: entry.is_folder = true; break;
+    switch (type) {
+      case DT_DIR:
+        if (!want_folders) continue;
+        entry.is_folder = true;
+        break;
       case DT_LNK:
+        if (filter && !filter->WantsFile(raw)) continue;
         entry.is_link = true;
         if (fstatat(fd, name, &st, 0) != 0) continue;
         Describe(st, entry);
         break;
-      default:
+      default: {
+        // Where the type is known to be no folder, a name nobody wants is
+        // passed over unread; an unknown type needs the look to tell.
+        const bool known = type != DT_UNKNOWN;
+        if (known && filter && !filter->WantsFile(raw)) continue;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
           entry.is_link = true;
           if (fstatat(fd, name, &st, 0) != 0) continue;
         }
         Describe(st, entry);
+        if (!known && filter && (entry.is_folder ? !want_folders : !filter->WantsFile(raw))) continue;
         break;
+      }
     }
-    const std::string_view raw(name);
     entry.name = FromUtf8(raw);
     if (!IsValidUtf8(raw)) entry.raw_name = raw;
     out.push_back(std::move(entry));
   }
-  closedir(dir);
   std::sort(out.begin() + 2, out.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return ListingOrderLess(a.name, b.name); });
   return true;
+}
+
+// Opens the folder at a location (a host path) for listing, never through a
+// link in the last place; -1 when it cannot be listed. O_DIRECTORY: nothing
+// but a folder is ever opened here.
+constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+int OpenLocation(const std::string& location) {
+  if (location.empty()) return -1;
+  return ::open(location.c_str(), kOpenFlags);
+}
+
+std::string_view HostOfLocation(std::string_view location) {
+  if (location.size() > 1 && location.back() == '/') location.remove_suffix(1);
+  return location;
 }
 
 }  // namespace
@@ -212,9 +241,10 @@ bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vecto
   std::string host;
   struct stat st;
   if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return false;
-  DIR* dir = opendir(host.c_str());
-  if (!dir) return false;
-  return ListOpenFolder(host, dir, entry_hook_, out);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  FolderReader dir(fd);
+  return ListOpenFolder(host, dir, entry_hook_, nullptr, out);
 }
 
 std::string PrefixFileSystem::Locate(std::u16string_view windows_folder) const {
@@ -236,18 +266,78 @@ void PrefixFileSystem::AppendChild(std::string& location, const FolderEntry& ent
 
 bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<FolderEntry>& out) const {
   out.clear();
-  if (location.empty()) return false;
-  // O_DIRECTORY: nothing but a folder is ever opened here.
-  const int fd = ::open(location.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenLocation(location);
   if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
+  FolderReader dir(fd);
+  return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, nullptr, out);
+}
+
+namespace {
+
+// The open folders above the folder being listed, outermost first, each with
+// its location.
+class OpenFolders final : public WalkHolds {
+ public:
+  // Deeper folders are opened by their whole path: a tree thousands of
+  // folders deep must not use up the process's descriptors.
+  static constexpr size_t kMaxHeld = 64;
+
+  ~OpenFolders() override {
+    while (!held_.empty()) Drop();
   }
-  std::string host = location;
-  if (host.size() > 1 && host.back() == '/') host.pop_back();
-  return ListOpenFolder(host, dir, entry_hook_, out);
+
+  // Opens the folder at `location` through the held folder it is an entry
+  // of, when there is one, else by its whole path; -1 when it cannot be
+  // opened. Folders held that are not above it are let go.
+  int Open(const std::string& location) {
+    while (!held_.empty() && !IsAbove(held_.back().location, location)) Drop();
+    if (location.empty() || location.size() >= PATH_MAX) return -1;
+    // An entry's location is its folder's, "/" and its name; only the walk's
+    // own folder ends in "/".
+    const size_t slash = location.rfind('/');
+    if (!held_.empty() && held_.back().location.size() == slash + 1 && slash + 1 < location.size())
+      return ::openat(held_.back().fd, location.c_str() + slash + 1, kOpenFlags);
+    return OpenLocation(location);
+  }
+
+  // Keeps `fd`, just opened for `location`, for the listings below it; false
+  // when it is not kept (the caller closes it then).
+  bool Hold(const std::string& location, int fd) {
+    if (held_.size() >= kMaxHeld) return false;
+    std::string key = location;
+    if (key.back() != '/') key += '/';
+    held_.push_back({std::move(key), fd});
+    return true;
+  }
+
+ private:
+  struct Held {
+    std::string location;  // ends in "/"
+    int fd;
+  };
+  static bool IsAbove(const std::string& folder, const std::string& location) {
+    return location.size() > folder.size() && location.compare(0, folder.size(), folder) == 0;
+  }
+  void Drop() {
+    ::close(held_.back().fd);
+    held_.pop_back();
+  }
+  std::vector<Held> held_;
+};
+
+}  // namespace
+
+std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const { return std::make_unique<OpenFolders>(); }
+
+bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                                  WalkHolds* holds) const {
+  out.clear();
+  auto* open_folders = dynamic_cast<OpenFolders*>(holds);
+  const int fd = open_folders ? open_folders->Open(location) : OpenLocation(location);
+  if (fd < 0) return false;
+  const bool held = open_folders && open_folders->Hold(location, fd);
+  FolderReader dir(fd, /*owned=*/!held);
+  return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out);
 }
 
 }  // namespace kestrel

@@ -53,6 +53,12 @@ class PrefixFileSystem final : public FileSystem {
   std::string Locate(std::u16string_view windows_folder) const override;
   void AppendChild(std::string& location, const FolderEntry& entry) const override;
   bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const override;
+  // Holds the folders a walk is inside open, up to a depth, and opens each
+  // subfolder relative to its parent, never through a link. A location as
+  // long as the system's path limit fails as its whole path would.
+  bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                  WalkHolds* holds) const override;
+  std::unique_ptr<WalkHolds> NewWalkHolds() const override;
 
   const std::filesystem::path& Prefix() const { return prefix_; }
 
