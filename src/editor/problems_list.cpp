@@ -93,9 +93,13 @@ void CProblemsList::SetProblems(std::vector<DocumentProblem> problems) {
   // paints again.
   entries_->setUpdatesEnabled(false);
   entries_->addItems(texts);
+  // Three icons for thousands of entries: each is asked of the style once.
+  const QIcon icons[] = {SeverityIcon(this, Severity::kError), SeverityIcon(this, Severity::kWarning),
+                         SeverityIcon(this, Severity::kNote)};
   for (int i = 0; i < entries_->count(); ++i) {
     QListWidgetItem* item = entries_->item(i);
-    item->setIcon(SeverityIcon(this, problems_[size_t(i)].problem.severity));
+    const Severity severity = problems_[size_t(i)].problem.severity;
+    item->setIcon(icons[severity == Severity::kError ? 0 : severity == Severity::kWarning ? 1 : 2]);
     item->setToolTip(texts[i]);
   }
   // Every entry is one line with its icon: the view measures one item, the
