@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "controls/path_choosers.h"
 #include "editor/qt_message_sink.h"
 #include "platform/text.h"
+#include "testrun/dialog/log_view.h"
 #include "testrun/dialog/run_dialog.h"
 #include "testrun/dialog/run_job.h"
 
@@ -162,7 +162,7 @@ void RunDialog(benchmark::State& state, const std::function<kestrel::TestRunJob(
     run_ms = std::chrono::duration<double, std::milli>(run_end - shown_at).count() -
              kestrel::CTestDlg::kStartDelayMs;
     longest_stall = std::max(longest_stall, stall);
-    if (dialog.LogView()->document()->blockCount() < min_lines) state.SkipWithError("lines missing");
+    if (dialog.LogView()->LineCount() < min_lines) state.SkipWithError("lines missing");
   }
   state.counters["run_ms"] = run_ms;
   state.counters["longest_ui_stall_ms"] = static_cast<double>(longest_stall);

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -27,15 +29,24 @@ QString UseText(const QString& replacement) {
          (replacement.size() > kShown ? replacement.left(kShown) + QChar(0x2026) : replacement);
 }
 
+// The list, with the options it gives its items open to the one who measures
+// them in its place.
+class EntryList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  using QListWidget::initViewItemOption;
+};
+
 }  // namespace
 
 CProblemsList::CProblemsList(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("problemsPane"));
   auto* title = new QLabel(QStringLiteral("Problems"), this);
-  entries_ = new QListWidget(this);
+  entries_ = new EntryList(this);
   entries_->setObjectName(QStringLiteral("problemsList"));
   entries_->setAcceptDrops(false);
   entries_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  entries_->setUniformItemSizes(true);
   use_item_ = new QAction(entries_);
   use_item_->setObjectName(QStringLiteral("useReplacementItem"));
   use_item_->setVisible(false);
@@ -70,12 +81,37 @@ void CProblemsList::SetProblems(std::vector<DocumentProblem> problems) {
   const int current = entries_->currentRow();
   problems_ = std::move(problems);
   entries_->clear();
+  QStringList texts;
+  texts.reserve(qsizetype(problems_.size()));
+  qsizetype longest = 0;
   for (const DocumentProblem& p : problems_) {
-    const QString text = QString::fromStdU16String(p.problem.message) + QStringLiteral(" [") +
-                         QString::fromStdString(p.problem.check) + QStringLiteral("]");
-    auto* item = new QListWidgetItem(SeverityIcon(this, p.problem.severity), text, entries_);
-    item->setToolTip(text);
+    texts << QString::fromStdU16String(p.problem.message) + QStringLiteral(" [") +
+                 QString::fromStdString(p.problem.check) + QStringLiteral("]");
+    if (texts.back().size() > texts[longest].size()) longest = texts.size() - 1;
   }
+  // All rows in one insertion, their icons and tips set before the view
+  // paints again.
+  entries_->setUpdatesEnabled(false);
+  entries_->addItems(texts);
+  // Three icons for thousands of entries: each is asked of the style once.
+  const QIcon icons[] = {SeverityIcon(this, Severity::kError), SeverityIcon(this, Severity::kWarning),
+                         SeverityIcon(this, Severity::kNote)};
+  for (int i = 0; i < entries_->count(); ++i) {
+    QListWidgetItem* item = entries_->item(i);
+    const Severity severity = problems_[size_t(i)].problem.severity;
+    item->setIcon(icons[severity == Severity::kError ? 0 : severity == Severity::kWarning ? 1 : 2]);
+    item->setToolTip(texts[i]);
+  }
+  // Every entry is one line with its icon: the view measures one item, the
+  // last, for all. It gets the size of the longest text, so that the list
+  // scrolls as far as the widest entry.
+  if (!texts.isEmpty()) {
+    QStyleOptionViewItem option;
+    static_cast<EntryList*>(entries_)->initViewItemOption(&option);
+    const QModelIndex widest = entries_->model()->index(int(longest), 0);
+    entries_->item(entries_->count() - 1)->setSizeHint(entries_->itemDelegate()->sizeHint(option, widest));
+  }
+  entries_->setUpdatesEnabled(true);
   if (current >= 0 && current < entries_->count()) entries_->setCurrentRow(current);
   CurrentChanged();
   setVisible(!problems_.empty());

@@ -8,12 +8,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "support/scripted_messages.h"
 #include "testrun/dialog/log_find_bar.h"
 #include "testrun/dialog/log_styling.h"
+#include "testrun/dialog/log_view.h"
 #include "testrun/dialog/run_dialog.h"
 #include "testrun/dialog/totals_tabs.h"
 
@@ -85,11 +85,7 @@ QString ExpectedText(const QStringList& lines) {
   return text;
 }
 
-QTextCharFormat FormatAt(QPlainTextEdit* view, int position) {
-  QTextCursor cursor(view->document());
-  cursor.setPosition(position + 1);
-  return cursor.charFormat();
-}
+QTextCharFormat FormatAt(CLogView* view, int position) { return view->CharFormatAt(position); }
 
 }  // namespace
 
@@ -112,11 +108,12 @@ class TestTestDlg : public QObject {
     QVERIFY(finished.wait(10000));
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Test"));
-    QPlainTextEdit* view = dialog.LogView();
+    CLogView* view = dialog.LogView();
     QCOMPARE(view->toPlainText(), ExpectedText(run.lines));
-    QCOMPARE(view->document()->firstBlock().text(), QString());
-    QVERIFY(view->isReadOnly());
-    QCOMPARE(view->textCursor().position(), 0);
+    QCOMPARE(view->LineText(0), QString());
+    QTest::keyClicks(view, "typed");  // read-only
+    QCOMPARE(view->toPlainText(), ExpectedText(run.lines));
+    QCOMPARE(view->CursorPosition(), 0);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     QCOMPARE(dialog.focusWidget(), view);
     QCOMPARE(dialog.WorldLabel()->text(), QStringLiteral("Wine prefix: /home/ann/.wine"));
@@ -174,7 +171,7 @@ class TestTestDlg : public QObject {
     QTest::mouseClick(dialog.StopButton(), Qt::LeftButton);
     QVERIFY(finished.wait(10000));
     QVERIFY(run.saw_stop);
-    QCOMPARE(dialog.LogView()->document()->lastBlock().text(), QStringLiteral("Error: Test run stopped"));
+    QCOMPARE(dialog.LogView()->LineText(dialog.LogView()->LineCount() - 1), QStringLiteral("Error: Test run stopped"));
     QVERIFY(!dialog.findChild<QProgressBar*>()->isVisible());
     QVERIFY(!dialog.StopButton()->isEnabled());
   }
@@ -340,11 +337,11 @@ class TestTestDlg : public QObject {
     const int third = int(text.indexOf("Deleted ", second + 1));
     QVERIFY(third > second);
     QCOMPARE(text.indexOf("Deleted ", third + 1), -1);
-    const auto selected = [&] { return dialog.LogView()->textCursor().selectionStart(); };
+    const auto selected = [&] { return dialog.LogView()->SelectionStart(); };
     QTest::keyClicks(bar->FindEdit(), "deLETED ");
     QTest::keyClick(bar->FindEdit(), Qt::Key_Return);
     QCOMPARE(selected(), first);
-    QCOMPARE(dialog.LogView()->textCursor().selectedText(), QString("Deleted "));
+    QCOMPARE(dialog.LogView()->SelectedText(), QString("Deleted "));
     QTest::keyClick(bar->FindEdit(), Qt::Key_F3);
     QCOMPARE(selected(), second);
     QTest::keyClick(bar->FindEdit(), Qt::Key_Return, Qt::ShiftModifier);
@@ -386,13 +383,13 @@ class TestTestDlg : public QObject {
     QVERIFY(finished.wait(10000));
     dialog.LogView()->setFont(font);
 
-    QTextDocument* document = dialog.LogView()->document();
+    CLogView* view = dialog.LogView();
     QList<qreal> colons;
     qreal item_indent = -1;
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
-      document->documentLayout()->blockBoundingRect(block);  // laid out
-      const QString line = block.text();
-      const QTextLine laid = block.layout()->lineAt(0);
+    for (qsizetype i = 0; i < view->LineCount(); ++i) {
+      const QString line = view->LineText(i);
+      const std::unique_ptr<QTextLayout> layout = view->LayoutLine(i);  // as painted
+      const QTextLine laid = layout->lineAt(0);
       if (IsTotalsLine(line)) colons << laid.cursorToX(int(line.indexOf(u'\t')) + 1);
       if (line.startsWith("\tDeleted File") && item_indent < 0) item_indent = laid.cursorToX(1);
     }

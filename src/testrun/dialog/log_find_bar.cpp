@@ -4,14 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextDocument>
+
+#include "testrun/dialog/log_view.h"
 
 namespace kestrel {
 
-CLogFindBar::CLogFindBar(QPlainTextEdit* view, QWidget* parent) : QWidget(parent), view_(view) {
+CLogFindBar::CLogFindBar(CLogView* view, QWidget* parent) : QWidget(parent), view_(view) {
   setObjectName(QStringLiteral("findBar"));
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("findEdit"));
@@ -58,26 +57,22 @@ bool CLogFindBar::Find(bool backward) {
     note_->clear();
     return false;
   }
-  QTextDocument* document = view_->document();
-  const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-  QTextCursor found = document->find(text, view_->textCursor(), flags);
+  qsizetype found = view_->Find(text, backward ? view_->SelectionStart() : view_->SelectionEnd(), backward);
   bool wrapped = false;
-  if (found.isNull()) {
+  if (found < 0) {
     // Round the end (or the start) of the log.
-    QTextCursor from(document);
-    if (backward) from.movePosition(QTextCursor::End);
-    found = document->find(text, from, flags);
+    found = view_->Find(text, backward ? view_->TextLength() : 0, backward);
     wrapped = true;
   }
-  if (found.isNull()) {
+  if (found < 0) {
     note_->setText(QStringLiteral("\"%1\" not found").arg(text));
     return false;
   }
   note_->setText(wrapped ? (backward ? QStringLiteral("Continued from the end")
                                      : QStringLiteral("Continued from the start"))
                          : QString());
-  view_->setTextCursor(found);
-  view_->ensureCursorVisible();
+  view_->SetSelection(found, found + text.size());
+  view_->EnsureCursorVisible();
   return true;
 }
 

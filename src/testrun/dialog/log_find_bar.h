@@ -7,16 +7,17 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kestrel {
+
+class CLogView;
 
 class CLogFindBar : public QWidget {
   Q_OBJECT
 
  public:
-  CLogFindBar(QPlainTextEdit* view, QWidget* parent);
+  CLogFindBar(CLogView* view, QWidget* parent);
 
   // Shows the bar and puts the focus into its text, all of it selected.
   void Open();
@@ -34,7 +35,7 @@ class CLogFindBar : public QWidget {
  private:
   bool Find(bool backward);
 
-  QPlainTextEdit* view_;
+  CLogView* view_;
   QLineEdit* edit_ = nullptr;
   QPushButton* next_ = nullptr;
   QPushButton* previous_ = nullptr;

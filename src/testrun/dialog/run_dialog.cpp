@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,8 +15,6 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -29,6 +28,7 @@
 #include "testrun/dialog/log_find_bar.h"
 #include "testrun/dialog/log_relay.h"
 #include "testrun/dialog/log_styling.h"
+#include "testrun/dialog/log_view.h"
 #include "testrun/dialog/totals_tabs.h"
 #include "testrun/run_driver.h"
 
@@ -47,15 +47,12 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
       messages_(messages),
       results_(results),
       plugin_path_(std::move(plugin_path)),
-      job_(std::move(job)) {
+      job_(std::move(job)),
+      key_phrases_(LogKeyPhrases(plugin_path_)) {
   setWindowTitle(QStringLiteral("Test"));
 
-  log_ = new QPlainTextEdit(this);
+  log_ = new CLogView(this);
   log_->setObjectName(QStringLiteral("log"));
-  log_->setReadOnly(true);
-  log_->setUndoRedoEnabled(false);
-  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  log_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // A read-only view keeps the base and text colours of an editable field:
   // the log is for reading, not greyed out.
   QPalette field = log_->palette();
@@ -154,6 +151,11 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   flush_timer_.setSingleShot(true);
   flush_timer_.setInterval(kFlushIntervalMs);
   connect(&flush_timer_, &QTimer::timeout, this, &CTestDlg::FlushPending);
+  // A zero timer takes its turn among the window's other timers; a posted
+  // call would come back before them, slice after slice.
+  take_timer_.setSingleShot(true);
+  take_timer_.setInterval(0);
+  connect(&take_timer_, &QTimer::timeout, this, &CTestDlg::OnLinesAdded);
 }
 
 CTestDlg::~CTestDlg() { StopAndWait(); }
@@ -228,22 +230,27 @@ void CTestDlg::OnWorldProblems(const QString& lines) {
 }
 
 void CTestDlg::OnLinesAdded() {
-  take_scheduled_ = false;
   const size_t announced = relay_->TakeAnnouncedLines();
   // A slice at a time, so a backlog of lines never keeps the window from
   // painting or from hearing "Stop".
   const size_t end = std::min(announced, next_line_ + kLinesPerSlice);
-  for (; next_line_ < end; ++next_line_) AddLineToView(next_line_);
-  if (pending_lines_ >= static_cast<qsizetype>(kLinesPerSlice)) {
+  QElapsedTimer slice;
+  slice.start();
+  while (next_line_ < end) {
+    const size_t count = std::min<size_t>(end - next_line_, 256);
+    for (const std::u16string& line : results_.CopyLines(next_line_, count)) AddLineToView(line);
+    next_line_ += count;
+    if (slice.hasExpired(kSliceBudgetMs)) break;
+  }
+  // Behind the run, what was taken shows now; a trickle of lines is
+  // gathered for a moment first.
+  if (next_line_ < announced || pending_lines_ >= static_cast<qsizetype>(kLinesPerSlice)) {
     FlushPending();
   } else if (!flush_timer_.isActive() && pending_lines_ > 0) {
     flush_timer_.start();
   }
   if (next_line_ < announced) {
-    if (!take_scheduled_) {
-      take_scheduled_ = true;
-      QTimer::singleShot(0, this, &CTestDlg::OnLinesAdded);
-    }
+    if (!take_timer_.isActive()) take_timer_.start();
     return;
   }
   if (run_ended_ && !complete_) FinishRun();
@@ -254,29 +261,36 @@ void CTestDlg::OnCompleted() {
   OnLinesAdded();
 }
 
-void CTestDlg::AddLineToView(size_t index) {
-  QString line = QString::fromStdU16String(results_.CopyLine(index));
-  // The view breaks lines at these characters; breaking them here keeps the
-  // copy of the text that the styling pass reads in step with the view's.
-  line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  for (QChar& c : line) {
-    if (c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) c = u'\n';
-  }
-  // Every line starts on a new line, so the view's text begins with an empty one.
-  pending_ += u'\n';
-  pending_ += line;
-  ++pending_lines_;
+void CTestDlg::AddLineToView(const std::u16string& text) {
+  const QString line = QString::fromStdU16String(text);
   if (IsItemLine(line)) ++items_found_;
+  ++pending_lines_;
+  // A line break inside a log line starts a line of the view, as a text
+  // document breaks lines; a no-break space reads and is found as a space.
+  qsizetype from = 0;
+  for (qsizetype i = 0; i <= line.size(); ++i) {
+    const QChar c = i < line.size() ? line[i] : QChar(u'\n');
+    if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator && c != QChar::LineSeparator &&
+        c != QChar(0xFDD0) && c != QChar(0xFDD1))
+      continue;
+    QString part = line.sliced(from, i - from);
+    part.replace(QChar::Nbsp, u' ');
+    pending_.push_back(std::move(part));
+    if (c == u'\r' && i + 1 < line.size() && line[i + 1] == u'\n') ++i;
+    from = i + 1;
+  }
 }
 
 void CTestDlg::FlushPending() {
   if (pending_lines_ == 0) return;
   QScrollBar* bar = log_->verticalScrollBar();
   const bool follow = bar->value() == bar->maximum();
-  QTextCursor end(log_->document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(pending_);
-  text_ += pending_;
+  // The styling is worked out as lines arrive and shown when the run is
+  // complete. No phrase spans lines, so the new lines are styled alone.
+  const qsizetype offset = log_->TextLength();
+  std::vector<LogStyleRun> runs = ComputeLogStyle(u'\n' + pending_.join(u'\n'), key_phrases_);
+  for (LogStyleRun& run : runs) run.start += static_cast<int>(offset);
+  log_->AppendLines(pending_, runs);
   pending_.clear();
   pending_lines_ = 0;
   if (follow) bar->setValue(bar->maximum());
@@ -296,24 +310,21 @@ void CTestDlg::ShowProgress() {
 
 void CTestDlg::FinishRun() {
   flush_timer_.stop();
+  take_timer_.stop();
   FlushPending();
   if (worker_.joinable()) worker_.join();
   busy_->hide();
   stop_button_->setEnabled(false);
   ShowProgress();
 
-  QTextDocument& document = *log_->document();
-  // The view's own search reads a no-break space as a space.
-  text_.replace(QChar::Nbsp, u' ');
-  const auto runs = ComputeLogStyle(text_, LogKeyPhrases(plugin_path_));
-  text_.clear();
-  ApplyLogStyle(document, runs, ErrorColorFor(log_->palette().color(QPalette::Text)));
   AlignTotals(*log_);
+  log_->ShowStyle(ErrorColorFor(log_->palette().color(QPalette::Text)));
   copy_button_->setEnabled(true);
   save_button_->setEnabled(true);
 
-  log_->setTextCursor(QTextCursor(&document));
+  log_->SetSelection(0, 0);
   log_->verticalScrollBar()->setValue(0);
+  log_->horizontalScrollBar()->setValue(0);
   log_->setFocus();
   complete_ = true;
   emit RunFinished();

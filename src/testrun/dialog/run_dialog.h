@@ -29,6 +29,7 @@ class QPushButton;
 namespace kestrel {
 
 class CLogFindBar;
+class CLogView;
 class MessageSink;
 class PathChoosers;
 class TestLogRelay;
@@ -57,7 +58,7 @@ class CTestDlg : public QDialog {
   bool IsRunning() const { return worker_.joinable(); }
   // The run has ended and its log is styled.
   bool IsComplete() const { return complete_; }
-  QPlainTextEdit* LogView() const { return log_; }
+  CLogView* LogView() const { return log_; }
   QPushButton* StopButton() const { return stop_button_; }
   QPushButton* OkButton() const { return ok_button_; }
   QLabel* WorldLabel() const { return world_label_; }
@@ -83,7 +84,9 @@ class CTestDlg : public QDialog {
   static constexpr int kFlushIntervalMs = 50;
   // Lines taken from the results and added to the view in one go before the
   // window gets its turn to paint and to handle input.
-  static constexpr size_t kLinesPerSlice = 5000;
+  static constexpr size_t kLinesPerSlice = 2000;
+  // A slice also ends once it has taken this long, on a busy machine.
+  static constexpr int kSliceBudgetMs = 10;
 
  signals:
   // The run is complete and the log styled.
@@ -99,7 +102,7 @@ class CTestDlg : public QDialog {
   void OnCompleted();
   void OnWorldProblems(const QString& lines);
   void RunJob();
-  void AddLineToView(size_t index);
+  void AddLineToView(const std::u16string& line);
   void OnStop();
   void FlushPending();
   void FinishRun();
@@ -112,7 +115,7 @@ class CTestDlg : public QDialog {
   const QString plugin_path_;
   TestRunJob job_;
 
-  QPlainTextEdit* log_ = nullptr;
+  CLogView* log_ = nullptr;
   QLabel* world_label_ = nullptr;
   QPlainTextEdit* world_problems_ = nullptr;
   QProgressBar* busy_ = nullptr;
@@ -127,14 +130,14 @@ class CTestDlg : public QDialog {
 
   QTimer start_timer_;
   QTimer flush_timer_;
+  QTimer take_timer_;  // the next slice of lines waits for its turn
   bool started_ = false;
   bool complete_ = false;
   bool run_ended_ = false;       // the end notification has arrived
-  bool take_scheduled_ = false;  // a slice of lines waits for its turn
   size_t next_line_ = 0;         // index of the next line to take
-  QString pending_;              // lines received but not yet in the view
-  QString text_;                 // the view's text so far, for the styling pass
-  qsizetype pending_lines_ = 0;
+  QStringList pending_;   // lines received but not yet in the view, as it breaks them
+  qsizetype pending_lines_ = 0;  // log lines among them
+  const QStringList key_phrases_;
   qulonglong items_found_ = 0;
 
   std::atomic<bool> stop_requested_{false};

@@ -8,9 +8,9 @@
 
 #include <QString>
 
-class QPlainTextEdit;
-
 namespace kestrel {
+
+class CLogView;
 
 // Whether a line of the view is a "label\t: value" line: text without a tab,
 // one tab, then ":".
@@ -18,6 +18,6 @@ bool IsTotalsLine(const QString& line);
 
 // Sets the tab stops of `view` for the totals lines it holds, measured in its
 // font; with none, the view's even stops. Call again when the font changes.
-void AlignTotals(QPlainTextEdit& view);
+void AlignTotals(CLogView& view);
 
 }  // namespace kestrel

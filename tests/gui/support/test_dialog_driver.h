@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "testrun/dialog/log_styling.h"
+#include "testrun/dialog/log_view.h"
 #include "testrun/dialog/run_dialog.h"
 
 namespace kestrel::testing {
@@ -33,8 +35,12 @@ class TestDialogDriver {
     auto* dialog = qobject_cast<CTestDlg*>(QApplication::activeModalWidget());
     if (dialog == nullptr || !dialog->IsComplete()) return;
     ++dialogs;
-    text = dialog->LogView()->toPlainText();
-    document.reset(dialog->LogView()->document()->clone());
+    const CLogView* log = dialog->LogView();
+    text = log->toPlainText();
+    // The text with the formats the view shows it in.
+    document = std::make_unique<QTextDocument>();
+    document->setPlainText(text);
+    ApplyLogStyle(*document, log->ShownStyle(), log->ErrorColor());
     world = dialog->WorldLabel()->text();
     world_problems = dialog->WorldProblemsView()->isVisible() ? dialog->WorldProblemsView()->toPlainText() : QString();
     dialog->accept();
