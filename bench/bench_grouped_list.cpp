@@ -56,7 +56,8 @@ void BM_ListEveryGroupsRows(benchmark::State& state) {
   Fill(list);
   std::vector<uint32_t> items;
   for (auto _ : state)
-    for (int p = 0; p < list.GroupCount(); ++p) benchmark::DoNotOptimize(list.CountGroupItems(list.GroupIdAt(p), &items));
+    for (int p = 0; p < list.GroupCount(); ++p)
+      benchmark::DoNotOptimize(list.CountGroupItems(list.GroupIdAt(p), &items));
 }
 BENCHMARK(BM_ListEveryGroupsRows)->Unit(benchmark::kMillisecond);
 

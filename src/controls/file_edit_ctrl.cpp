@@ -153,7 +153,8 @@ void CFileEditCtrl::StartBrowse() {
 
 bool CFileEditCtrl::BrowseForFolder() {
   bool set = false;
-  if (std::optional<QString> folder = choosers_.ChooseFolder(this, folder_source_ ? folder_source_() : BrowseFolder())) {
+  if (std::optional<QString> folder =
+          choosers_.ChooseFolder(this, folder_source_ ? folder_source_() : BrowseFolder())) {
     // A folder without a path on disk gives nothing to show.
     if (!folder->isEmpty()) {
       QString path = WindowsForm(*folder);

@@ -82,7 +82,9 @@ InputRefusal StolenByVerb(const std::vector<Field>& fields, std::u16string_view 
   return Refuse(fields.front().id, u" would not read back from the plug-in file as shown.");
 }
 
-InputRefusal NotAsShown(InputField field) { return Refuse(field, u" would not read back from the plug-in file as shown."); }
+InputRefusal NotAsShown(InputField field) {
+  return Refuse(field, u" would not read back from the plug-in file as shown.");
+}
 
 InputField ValueField(std::u16string_view verb) {
   if (EqualsNoCase(verb, u"DELLIST")) return InputField::kValuesPrefix;
@@ -122,8 +124,9 @@ std::optional<InputRefusal> CheckRegAction(const REGACTION& action) {
     return Refuse(InputField::kKey, u" cannot be the root key \"" + Trim(action.key_path) +
                                         u"\" alone: choose the root key in the list and give the key below it.");
   if (has_value && action.value_name.find(u',') != std::u16string::npos)
-    return Refuse(value_field,
-                  u" cannot hold \",\": the plug-in file would read the text before the last comma as part of the key.");
+    return Refuse(
+        value_field,
+        u" cannot hold \",\": the plug-in file would read the text before the last comma as part of the key.");
 
   const ParsedAction back = ParseAction(ComposeRegAction(action));
   if (back.kind != ActionClass::kRegistry) return NotAsShown(InputField::kKey);
@@ -182,7 +185,8 @@ std::optional<InputRefusal> CheckDiskAction(const DISKACTION& action) {
       return Refuse(InputField::kPattern,
                     u" cannot hold \"\\\": the plug-in file would read the text before it as part of the path.");
     if (shown.exclusions.find(u' ') != std::u16string::npos)
-      return Refuse(InputField::kExclusions, u" cannot hold blanks: the plug-in file ends the list at the first blank.");
+      return Refuse(InputField::kExclusions,
+                    u" cannot hold blanks: the plug-in file ends the list at the first blank.");
   }
 
   ParsedAction back = ParseAction(composed);

@@ -9,8 +9,9 @@
 
 namespace kestrel {
 
-std::optional<RegistryActionChoice> QtEditorDialogs::RunRegistryActionDialog(QWidget* parent, const CGroupedList& groups,
-                                                                            const REGACTION& action, int group_id) {
+std::optional<RegistryActionChoice> QtEditorDialogs::RunRegistryActionDialog(QWidget* parent,
+                                                                             const CGroupedList& groups,
+                                                                             const REGACTION& action, int group_id) {
   CAddRegActionDlg dialog(services_, parent);
   dialog.SetActionsList(&groups);
   dialog.SetAction(action);

@@ -228,7 +228,8 @@ void CKestrelDlg::BuildControls() {
   fields_[kVersionField] = version_edit_;
   fields_[kDescriptionField] = description_edit_;
   for (int field = 0; field < kFieldCount; ++field) {
-    connect(fields_[field], &QLineEdit::textEdited, this, [this, field](const QString& text) { FieldEdited(field, text); });
+    connect(fields_[field], &QLineEdit::textEdited, this,
+            [this, field](const QString& text) { FieldEdited(field, text); });
     connect(fields_[field], &QLineEdit::editingFinished, this, [this] { ++typing_session_; });
     fields_[field]->installEventFilter(this);
   }
@@ -436,7 +437,8 @@ void CKestrelDlg::reject() {
 }
 
 void CKestrelDlg::UpdateTitle() {
-  const QString name = document_.current_path.empty() ? QStringLiteral("Untitled") : QFileInfo(CurrentPath()).fileName();
+  const QString name =
+      document_.current_path.empty() ? QStringLiteral("Untitled") : QFileInfo(CurrentPath()).fileName();
   setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromLatin1(kProgramName));
   setWindowModified(HasUnsavedChanges());
 }
@@ -543,7 +545,9 @@ bool CKestrelDlg::ReadFile(const QString& path) {
   return read;
 }
 
-QString CKestrelDlg::CurrentPath() const { return QFile::decodeName(QByteArray::fromStdString(document_.current_path.native())); }
+QString CKestrelDlg::CurrentPath() const {
+  return QFile::decodeName(QByteArray::fromStdString(document_.current_path.native()));
+}
 
 QString CKestrelDlg::DocumentFolder() const {
   if (!document_.current_path.empty()) {
@@ -707,11 +711,12 @@ void CKestrelDlg::Groups() {
   // is how the author likes to see the list and counts for nothing.
   GroupsCommand::State after{list.Groups(), document_.show_groups};
   if (!after.groups.SameAs(before.groups))
-    Push(new GroupsCommand(QStringLiteral("Change Groups"), before, std::move(after), [this](const GroupsCommand::State& state) {
-      list_ctrl_->List().RestoreGroups(state.groups);
-      document_.show_groups = state.show_groups;
-      actions_->RefreshList();
-    }));
+    Push(new GroupsCommand(QStringLiteral("Change Groups"), before, std::move(after),
+                           [this](const GroupsCommand::State& state) {
+                             list_ctrl_->List().RestoreGroups(state.groups);
+                             document_.show_groups = state.show_groups;
+                             actions_->RefreshList();
+                           }));
 }
 
 void CKestrelDlg::ViewInNotepad() {

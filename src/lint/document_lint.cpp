@@ -21,7 +21,8 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
   const IniFile file = IniFile::FromText(written.Path(), written.Text());
 
   std::map<std::pair<std::u16string, std::u16string>, int> index_of;
-  for (size_t i = 0; i < saved.size(); ++i) index_of.emplace(std::pair{std::u16string(saved[i].section), FormatDecimal(saved[i].key)}, int(i));
+  for (size_t i = 0; i < saved.size(); ++i)
+    index_of.emplace(std::pair{std::u16string(saved[i].section), FormatDecimal(saved[i].key)}, int(i));
   for (LintProblem& problem : LintProfile(file)) {
     DocumentProblem p;
     if (!problem.key.empty()) {

@@ -53,11 +53,11 @@ void CheckGroupSection(const IniFile& ini, const LintKind& kind, LintProblems& o
   }
   for (const std::u16string& key : ini.KeyNames(section)) {
     if (!IsPlainNumber(key) || ParseDecimal(key) <= kind.group_stop) continue;
-    out.push_back(MakeProblem(
-        ini.KeyLine(section, key), Severity::kError, "key-gap",
-        u"group line " + key + u" of [" + section + u"] comes after " +
-            (kind.stop_reason == GroupStop::kNull ? u"the line NULL at key " + stop_key : u"the missing key " + stop_key) +
-            u": neither the editor nor the test run reads it, and saving drops it"));
+    out.push_back(MakeProblem(ini.KeyLine(section, key), Severity::kError, "key-gap",
+                              u"group line " + key + u" of [" + section + u"] comes after " +
+                                  (kind.stop_reason == GroupStop::kNull ? u"the line NULL at key " + stop_key
+                                                                        : u"the missing key " + stop_key) +
+                                  u": neither the editor nor the test run reads it, and saving drops it"));
   }
 }
 

@@ -202,9 +202,11 @@ TEST_F(Cli, UsageErrorsAndUnreadableInputs) {
 }
 
 TEST_F(Cli, AWinePrefixThatIsNoFolderLeavesTheEmptyWorld) {
-  const CliResult r = RunCli({"test", plugin_.string()}, scratch_, "HOME=/nonexistent WINEPREFIX=" + Quote(plugin_.string()));
+  const CliResult r =
+      RunCli({"test", plugin_.string()}, scratch_, "HOME=/nonexistent WINEPREFIX=" + Quote(plugin_.string()));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "kestrel-cli: warning: " + plugin_.string() + ": is not a folder; testing against the empty world\n");
+  EXPECT_EQ(r.err,
+            "kestrel-cli: warning: " + plugin_.string() + ": is not a folder; testing against the empty world\n");
   EXPECT_NE(r.out.find("[Results]"), std::string::npos);
 }
 

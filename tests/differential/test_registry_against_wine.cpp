@@ -144,7 +144,8 @@ const Walk kWalks[] = {
 TEST(RegistryAgainstWine, EveryKeyAndValueOfAWinebootPrefix) {
   if (std::string why = WineProbe::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> queries;
-  for (const Walk& w : kWalks) queries.push_back(std::string("reg_tree\t") + w.root_name + "\t\t" + std::to_string(w.depth));
+  for (const Walk& w : kWalks)
+    queries.push_back(std::string("reg_tree\t") + w.root_name + "\t\t" + std::to_string(w.depth));
   std::vector<std::string> answers = WineProbe::Run(queries);  // wine has saved its hives when this returns
 
   std::string errors;

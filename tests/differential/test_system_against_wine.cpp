@@ -76,8 +76,19 @@ TEST(SystemAgainstWine, FoldersEnvironmentAndExpansionOfAWinebootPrefix) {
   // Expansion: defined and undefined names, stray and doubled "%", and
   // results around the 260-character buffer of the path variables.
   std::vector<std::u16string> sources = {
-      u"%APPDATA%\\Example", u"%appdata%", u"%NoSuchVariable%\\x", u"100%", u"%%", u"%%APPDATA%%",
-      u"%NoSuchVariable%APPDATA%", u"a%b%c", u"%SystemRoot%%windir%", u"%USERPROFILE%\\%NoSuch%\\%TEMP%", u"%", u"%=%", u"",
+      u"%APPDATA%\\Example",
+      u"%appdata%",
+      u"%NoSuchVariable%\\x",
+      u"100%",
+      u"%%",
+      u"%%APPDATA%%",
+      u"%NoSuchVariable%APPDATA%",
+      u"a%b%c",
+      u"%SystemRoot%%windir%",
+      u"%USERPROFILE%\\%NoSuch%\\%TEMP%",
+      u"%",
+      u"%=%",
+      u"",
   };
   std::u16string padding(200, u'x');
   std::u16string appdata;

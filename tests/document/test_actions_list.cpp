@@ -99,18 +99,21 @@ TEST_P(RowTextsTest, ShowsPathActionAndPattern) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowTextsTest,
-    ::testing::Values(
-        RowCase{"DelKey", u"DELKEY=HKEY_USERS\\x", {u"HKEY_USERS\\x", u"Delete Key", u""}},
-        RowCase{"EmptyKey", u"EMPTYKEY=HKEY_USERS\\x", {u"HKEY_USERS\\x", u"Empty Key", u""}},
-        RowCase{"DelKList", u"DELKLIST=HKEY_USERS\\x,Pre", {u"HKEY_USERS\\x,Pre", u"Delete Keylist with Pattern", u"Pre"}},
-        RowCase{"Exclusions",
-                u"C:\\Temp\\*.tmp /X:keep.tmp",
-                {u"C:\\Temp", u"Delete Path's files matching pattern", u"*.tmp, But exclude: keep.tmp"}},
-        RowCase{"Subfolders", u"C:\\Temp\\*.log /S", {u"C:\\Temp", u"Delete Path and subdirs matching pattern", u"*.log"}},
-        RowCase{"EmptyPath", u"C:\\Temp\\ /E", {u"C:\\Temp\\", u"Empty Path", u""}},
-        RowCase{"IniKey",
-                u"INIFILE=C:\\App\\app.ini|Recent|File1",
-                {u"C:\\App\\app.ini", u"Delete Ini Key: Recent > File1", u""}}),
+    ::testing::Values(RowCase{"DelKey", u"DELKEY=HKEY_USERS\\x", {u"HKEY_USERS\\x", u"Delete Key", u""}},
+                      RowCase{"EmptyKey", u"EMPTYKEY=HKEY_USERS\\x", {u"HKEY_USERS\\x", u"Empty Key", u""}},
+                      RowCase{"DelKList",
+                              u"DELKLIST=HKEY_USERS\\x,Pre",
+                              {u"HKEY_USERS\\x,Pre", u"Delete Keylist with Pattern", u"Pre"}},
+                      RowCase{"Exclusions",
+                              u"C:\\Temp\\*.tmp /X:keep.tmp",
+                              {u"C:\\Temp", u"Delete Path's files matching pattern", u"*.tmp, But exclude: keep.tmp"}},
+                      RowCase{"Subfolders",
+                              u"C:\\Temp\\*.log /S",
+                              {u"C:\\Temp", u"Delete Path and subdirs matching pattern", u"*.log"}},
+                      RowCase{"EmptyPath", u"C:\\Temp\\ /E", {u"C:\\Temp\\", u"Empty Path", u""}},
+                      RowCase{"IniKey",
+                              u"INIFILE=C:\\App\\app.ini|Recent|File1",
+                              {u"C:\\App\\app.ini", u"Delete Ini Key: Recent > File1", u""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionsListTest, EditReplacesTextsGroupAndKeepsTheNumber) {

@@ -69,7 +69,13 @@ TEST(DiskActionString, ComposeJoinsFolderAndPatternWithOneBackslash) {
 }
 
 TEST(DiskActionString, IniForms) {
-  struct Case { const char16_t* text; const char16_t* file; const char16_t* section; const char16_t* key; const char16_t* composed; };
+  struct Case {
+    const char16_t* text;
+    const char16_t* file;
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* composed;
+  };
   const Case cases[] = {
       {u"INIFILE=%APPDATA%\\Example\\settings.ini|Recent|File1", u"%APPDATA%\\Example\\settings.ini", u"Recent",
        u"File1", u"INIFILE=%APPDATA%\\Example\\settings.ini|Recent|File1"},

@@ -48,7 +48,8 @@ TEST(InputCheck, RegistryActionsThatWouldNotReadBackAreRefusedNamingTheField) {
       {"comma in a key without value part", Reg(u"DELKEY", u"Soft,ware"), "accepted"},
       {"old value name of a key action is not looked at", Reg(u"EMPTYKEY", u"Software", u"a,b"), "accepted"},
       {"verb without \"=\" after it", Reg(u"EMPTYKEY", u"Software\\DelKey"), "accepted"},
-      {"comma in value name", Reg(u"DELVAL", u"Software", u"a,b"), Refused(InputField::kValueName, "Value name" + comma)},
+      {"comma in value name", Reg(u"DELVAL", u"Software", u"a,b"),
+       Refused(InputField::kValueName, "Value name" + comma)},
       {"comma in values prefix", Reg(u"DELLIST", u"Software", u"Mru,"),
        Refused(InputField::kValuesPrefix, "\"Values start with\" field" + comma)},
       {"comma in subkeys prefix", Reg(u"DELKLIST", u"Software", u",x"),
@@ -58,30 +59,38 @@ TEST(InputCheck, RegistryActionsThatWouldNotReadBackAreRefusedNamingTheField) {
       {"full root name", Reg(u"DELKEY", u"hkey_local_machine\\Software"),
        Refused(InputField::kKey, "Key cannot start with \"hkey_local_machine\\" + below)},
       {"root no plug-in can name", Reg(u"DELKEY", u"HKCC\\Software"),
-       Refused(InputField::kKey, "Key cannot start with \"HKCC\\\": a plug-in can only name the roots "
-                                 "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
+       Refused(InputField::kKey,
+               "Key cannot start with \"HKCC\\\": a plug-in can only name the roots "
+               "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
       {"its full name", Reg(u"DELKEY", u"HKEY_CURRENT_CONFIG\\System"),
-       Refused(InputField::kKey, "Key cannot start with \"HKEY_CURRENT_CONFIG\\\": a plug-in can only name the roots "
-                                 "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
+       Refused(InputField::kKey,
+               "Key cannot start with \"HKEY_CURRENT_CONFIG\\\": a plug-in can only name the roots "
+               "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
       {"a root alone", Reg(u"DELKEY", u"HKU"),
-       Refused(InputField::kKey, "Key cannot be the root key \"HKU\" alone: choose the root key in the list and "
-                                 "give the key below it.")},
+       Refused(InputField::kKey,
+               "Key cannot be the root key \"HKU\" alone: choose the root key in the list and "
+               "give the key below it.")},
       {"root name inside the path is a key name", Reg(u"DELKEY", u"Software\\HKCU\\x"), "accepted"},
       {"line break in the key", Reg(u"DELKEY", u"Soft\nware"),
-       Refused(InputField::kKey, "Key cannot hold line breaks or NUL characters: a plug-in file keeps each action "
-                                 "on one line.")},
+       Refused(InputField::kKey,
+               "Key cannot hold line breaks or NUL characters: a plug-in file keeps each action "
+               "on one line.")},
       {"NUL in the value name", Reg(u"DELVAL", u"Software", u"a" + kNul),
-       Refused(InputField::kValueName, "Value name cannot hold line breaks or NUL characters: a plug-in file keeps "
-                                       "each action on one line.")},
+       Refused(InputField::kValueName,
+               "Value name cannot hold line breaks or NUL characters: a plug-in file keeps "
+               "each action on one line.")},
       {"an earlier verb with \"=\" in the key", Reg(u"EMPTYKEY", u"Software\\DelKey=1"),
-       Refused(InputField::kKey, "Key cannot hold \"DELKEY\" with a \"=\" after it: the plug-in file would read "
-                                 "another kind of action.")},
+       Refused(InputField::kKey,
+               "Key cannot hold \"DELKEY\" with a \"=\" after it: the plug-in file would read "
+               "another kind of action.")},
       {"\"=\" in the value after a verb in the key", Reg(u"DELKLIST", u"Software\\dellist", u"a=b"),
-       Refused(InputField::kKey, "Key cannot hold \"DELLIST\" with a \"=\" after it: the plug-in file would read "
-                                 "another kind of action.")},
+       Refused(InputField::kKey,
+               "Key cannot hold \"DELLIST\" with a \"=\" after it: the plug-in file would read "
+               "another kind of action.")},
       {"a verb in the value", Reg(u"DELKLIST", u"Software", u"DelVal=x"),
-       Refused(InputField::kSubkeysPrefix, "\"Subkeys start with\" field cannot hold \"DELVAL\" with a \"=\" after "
-                                           "it: the plug-in file would read another kind of action.")},
+       Refused(InputField::kSubkeysPrefix,
+               "\"Subkeys start with\" field cannot hold \"DELVAL\" with a \"=\" after "
+               "it: the plug-in file would read another kind of action.")},
   };
   for (const RegCase& c : cases) {
     EXPECT_EQ(Outcome(CheckRegAction(c.action)), c.expected) << c.name;

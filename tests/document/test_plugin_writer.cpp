@@ -72,7 +72,8 @@ TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
     std::u16string value;
     std::u16string message;
   };
-  const std::u16string too_long = u" cannot be longer than 510 characters: a longer one makes the plug-in file unreadable";
+  const std::u16string too_long =
+      u" cannot be longer than 510 characters: a longer one makes the plug-in file unreadable";
   const std::u16string one_line = u" cannot hold line breaks or NUL characters: a plug-in file keeps it on one line";
   const Case cases[] = {
       {&PluginDocument::description, u"", u"Description cannot be empty"},
@@ -248,7 +249,8 @@ class PluginWriterFailure : public PluginWriter {
     messages.warnings.clear();
     EXPECT_EQ(WritePlugin(doc, list, path, messages), WriteResult::kFailed);
     ASSERT_EQ(messages.warnings.size(), 1u);
-    EXPECT_EQ(messages.warnings[0].rfind(u"Unable to save the plug-in file.\n\n", 0), 0u) << ToUtf8(messages.warnings[0]);
+    EXPECT_EQ(messages.warnings[0].rfind(u"Unable to save the plug-in file.\n\n", 0), 0u)
+        << ToUtf8(messages.warnings[0]);
     EXPECT_GT(messages.warnings[0].size(), 40u);  // the reason follows
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(doc.current_path, PathOf("plugin.cln"));

@@ -67,8 +67,10 @@ class TestEditorSaves : public QObject {
     QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
     f.Edit("descriptionEdit")->setText(QStringLiteral("typed, not yet taken"));
     // A 60 MB action line: 120 MB as text, more than the limit leaves.
-    const QString big = f.Write("big.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REGISTRY]\r\n"
-                                           "0=DELKEY=HKEY_CURRENT_USER\\" + std::string(size_t(60) << 20, 'k') + "\r\n");
+    const QString big = f.Write("big.cln",
+                                "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REGISTRY]\r\n"
+                                "0=DELKEY=HKEY_CURRENT_USER\\" +
+                                    std::string(size_t(60) << 20, 'k') + "\r\n");
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);

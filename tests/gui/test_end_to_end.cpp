@@ -128,7 +128,8 @@ class TestEndToEnd : public QObject {
     QCOMPARE(driver.dialogs, 1);
     const QString& log = driver.text;
     QVERIFY2(log.startsWith(QStringLiteral("\nTesting: ") + path + u'\n'), qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("\n\tDeleted Value: Hkey_Current_User\\Software\\Example Editor\\Recent,LastFile\n")),
+    QVERIFY2(log.contains(
+                 QStringLiteral("\n\tDeleted Value: Hkey_Current_User\\Software\\Example Editor\\Recent,LastFile\n")),
              qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("\n\tDeleted File: ") + roaming + QStringLiteral("Logs\\editor.log\n")));
     QVERIFY(log.contains(QStringLiteral("\n\tDeleted File: ") + roaming + QStringLiteral("Logs\\2024\\march.log\n")));

@@ -73,7 +73,8 @@ class TestFileEditCtrl : public QObject {
     TempPrefix prefix;
     prefix.AddFolder("drive_c/Temp");
     ScriptedChoosers choosers;
-    if (picked != "-") choosers.answers.push_back(QString::fromStdString((prefix.Root() / picked.toStdString()).string()));
+    if (picked != "-")
+      choosers.answers.push_back(QString::fromStdString((prefix.Root() / picked.toStdString()).string()));
     CFileEditCtrl control(choosers);
     control.SetWinePrefix(prefix.Root());
     control.setText("old");

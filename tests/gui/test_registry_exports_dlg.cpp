@@ -25,7 +25,8 @@ class TestRegistryExportsDlg : public QObject {
       std::ofstream(dir.filePath(name).toStdString(), std::ios::binary) << text;
       return dir.filePath(name);
     };
-    const QString a = write("a.reg", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n");
+    const QString a =
+        write("a.reg", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\A]\r\n");
     const QString b = write("b.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\B]\r\n");
     const QString bad = write("bad.reg", "this is no export\r\n");
     DialogFixture f;
@@ -36,7 +37,8 @@ class TestRegistryExportsDlg : public QObject {
     add->click();
     add->click();
     QCOMPARE(f.messages.warnings.size(), size_t(1));
-    QVERIFY(QString::fromStdU16String(f.messages.warnings[0]).startsWith("The registry export " + bad + " cannot be used"));
+    QVERIFY(
+        QString::fromStdU16String(f.messages.warnings[0]).startsWith("The registry export " + bad + " cannot be used"));
     add->click();
     add->click();  // cancelled
     QCOMPARE(f.choosers.requests[1].folder, dir.path());  // next to the last one added

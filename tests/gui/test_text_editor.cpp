@@ -19,11 +19,13 @@ class TestTextEditor : public QObject {
     QTest::addColumn<QStringList>("launch");  // program, then arguments; empty: none
     const QString file = QStringLiteral("/home/u/my plug.cln");
     QTest::newRow("url list") << "gedit %U" << QStringList{"gedit", file};
-    QTest::newRow("options first") << "gnome-text-editor --new-window %F" << QStringList{"gnome-text-editor", "--new-window", file};
+    QTest::newRow("options first") << "gnome-text-editor --new-window %F"
+                                   << QStringList{"gnome-text-editor", "--new-window", file};
     QTest::newRow("quoted program") << "\"/opt/My Editor/ed\" -x %f" << QStringList{"/opt/My Editor/ed", "-x", file};
     QTest::newRow("icon and name codes dropped") << "kate -b %U %i %c %k" << QStringList{"kate", "-b", file};
     QTest::newRow("no code: file appended") << "mousepad" << QStringList{"mousepad", file};
-    QTest::newRow("escapes inside quotes") << "sh -c \"echo \\\"\\$x\\\\\" %f" << QStringList{"sh", "-c", "echo \"$x\\", file};
+    QTest::newRow("escapes inside quotes")
+        << "sh -c \"echo \\\"\\$x\\\\\" %f" << QStringList{"sh", "-c", "echo \"$x\\", file};
     QTest::newRow("percent") << "tool --ratio=100%% %f" << QStringList{"tool", "--ratio=100%", file};
     QTest::newRow("code inside an argument") << "tool --file=%f" << QStringList{"tool", "--file=" + file};
     QTest::newRow("file only once") << "tool %f %F" << QStringList{"tool", file};

@@ -46,7 +46,10 @@ QString Dump(WindowFixture& f) {
                     QString::fromStdU16String(doc.actions[row.item_data].text));
   }
   for (const ACTION& action : doc.actions)
-    out << QStringLiteral("action %1 %2 %3").arg(QString::fromStdU16String(action.text)).arg(action.kind).arg(action.number);
+    out << QStringLiteral("action %1 %2 %3")
+               .arg(QString::fromStdU16String(action.text))
+               .arg(action.kind)
+               .arg(action.number);
   for (int p = 0; p < list.GroupCount(); ++p) {
     const int id = list.GroupIdAt(p);
     out << QStringLiteral("group %1 %2 subtitle=%3")

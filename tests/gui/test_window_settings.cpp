@@ -135,8 +135,9 @@ class TestWindowSettings : public QObject {
 
     f.choosers.answers = {not_a_prefix.path(), QString::fromStdString(prefix.Root().string())};
     Child<QAction>(f.window.get(), "choosePrefixItem")->trigger();
-    QVERIFY(QString::fromStdU16String(f.messages.warnings.back())
-                .startsWith(not_a_prefix.path() + " is not a Wine prefix: it holds neither system.reg nor dosdevices."));
+    QVERIFY(
+        QString::fromStdU16String(f.messages.warnings.back())
+            .startsWith(not_a_prefix.path() + " is not a Wine prefix: it holds neither system.reg nor dosdevices."));
     QCOMPARE(f.services.wine_prefix, std::filesystem::path("/nonexistent-prefix"));
     Child<QAction>(f.window.get(), "choosePrefixItem")->trigger();
     QCOMPARE(f.services.wine_prefix, prefix.Root());

@@ -56,8 +56,8 @@ std::vector<Case> Cases() {
   std::string many_members = "0=R<1>0,1";
   while (many_members.size() < 1100) many_members += ",1";
   return {
-      {"key-gap", With([](Parts& p) { p.registry.replace(p.registry.find("1=DELVAL"), 1, "2"); }), 9,
-       Severity::kError, sound},
+      {"key-gap", With([](Parts& p) { p.registry.replace(p.registry.find("1=DELVAL"), 1, "2"); }), 9, Severity::kError,
+       sound},
       {"key-gap", With([](Parts& p) { p.reg_groups += "2=S<1>1\n"; }), 7, Severity::kError,
        With([](Parts& p) { p.reg_groups = "0=R<1>0\n1=S<1>1\n"; })},
       {"member-not-number", With([](Parts& p) { p.reg_groups = "0=R<1>0,01\n"; }), 6, Severity::kWarning, sound},
@@ -69,7 +69,10 @@ std::vector<Case> Cases() {
       {"grouped-twice", With([](Parts& p) { p.reg_groups = "0=R<1>0,1,0\n"; }), 6, Severity::kWarning, sound},
       {"misfiled-action", With([](Parts& p) { p.disk = "0=DELKEY=HKEY_CURRENT_USER\\Software\\C\n"; }), 13,
        Severity::kWarning, sound},
-      {"misfiled-action", With([](Parts& p) { p.registry += "2=C:\\Temp\\*.tmp\n"; p.reg_groups = "0=R<1>0,1,2\n"; }),
+      {"misfiled-action", With([](Parts& p) {
+         p.registry += "2=C:\\Temp\\*.tmp\n";
+         p.reg_groups = "0=R<1>0,1,2\n";
+       }),
        10, Severity::kWarning, sound},
       {"unparsable-action", With([](Parts& p) { p.registry.replace(p.registry.find("1=") + 2, 39, "REMOVE=nothing"); }),
        9, Severity::kError, sound},
@@ -79,17 +82,17 @@ std::vector<Case> Cases() {
        Severity::kError, With([&](Parts& p) { p.registry.insert(p.registry.find(",V"), long_key.substr(0, 950)); })},
       {"group-line-too-long", With([&](Parts& p) { p.reg_groups = many_members + ",0\n"; }), 6, Severity::kWarning,
        sound},
-      {"unknown-root", With([](Parts& p) { p.registry.replace(p.registry.find("HKEY_CURRENT_USER"), 17, "HKCU"); }),
-       8, Severity::kError, sound},
-      {"unknown-variable", With([](Parts& p) { p.disk = "0=%APPDAT%\\Example\\*.log /S\n"; }), 13,
-       Severity::kWarning, With([](Parts& p) { p.disk = "0=%LocalAppData%\\Example\\%USERNAME%\\*.log /S\n"; })},
+      {"unknown-root", With([](Parts& p) { p.registry.replace(p.registry.find("HKEY_CURRENT_USER"), 17, "HKCU"); }), 8,
+       Severity::kError, sound},
+      {"unknown-variable", With([](Parts& p) { p.disk = "0=%APPDAT%\\Example\\*.log /S\n"; }), 13, Severity::kWarning,
+       With([](Parts& p) { p.disk = "0=%LocalAppData%\\Example\\%USERNAME%\\*.log /S\n"; })},
       {"unknown-variable", With([](Parts& p) { p.disk = "0=%PATH%\\cache\\*.tmp\n"; }), 13, Severity::kWarning,
        With([](Parts& p) {
          p.settings += "PATH=example.exe\n";
          p.disk = "0=%PATH%\\cache\\*.tmp\n";
        })},
-      {"user-specific-path", With([](Parts& p) { p.disk = "0=C:\\Users\\bob\\AppData\\Local\\Example\\*.log\n"; }),
-       13, Severity::kWarning, With([](Parts& p) { p.disk = "0=C:\\Users\\Public\\Example\\*.log\n"; })},
+      {"user-specific-path", With([](Parts& p) { p.disk = "0=C:\\Users\\bob\\AppData\\Local\\Example\\*.log\n"; }), 13,
+       Severity::kWarning, With([](Parts& p) { p.disk = "0=C:\\Users\\Public\\Example\\*.log\n"; })},
       {"user-specific-path",
        With([](Parts& p) { p.registry.replace(p.registry.find("HKEY_CURRENT_USER"), 17, "HKEY_USERS\\S-1-5-21-7"); }),
        8, Severity::kWarning, sound},
@@ -107,8 +110,11 @@ std::vector<Case> Cases() {
       {"dangerous",
        With([](Parts& p) { p.registry.replace(p.registry.find("Software\\A"), 10, "SOFTWARE\\Microsoft"); }), 8,
        Severity::kWarning, sound},
-      {"dangerous", With([](Parts& p) { p.registry.replace(p.registry.find("DELVAL"), 6, "DELKLIST"); p.registry.replace(p.registry.find("Software\\B,V"), 12, ",Soft"); }), 9,
-       Severity::kWarning, sound},
+      {"dangerous", With([](Parts& p) {
+         p.registry.replace(p.registry.find("DELVAL"), 6, "DELKLIST");
+         p.registry.replace(p.registry.find("Software\\B,V"), 12, ",Soft");
+       }),
+       9, Severity::kWarning, sound},
       {"duplicate-action", With([](Parts& p) { p.registry += "2= delkey = HKEY_CURRENT_USER\\Software\\A\n"; }), 10,
        Severity::kWarning, sound},
       {"duplicate-key", With([](Parts& p) { p.registry += "1=DELKEY=HKEY_CURRENT_USER\\Software\\C\n"; }), 10,
@@ -120,8 +126,8 @@ std::vector<Case> Cases() {
       {"header", With([](Parts& p) { p.settings += "Encrypted=1\n"; }), 5, Severity::kError,
        With([](Parts& p) { p.settings += "Encrypted=0\n"; })},
       // One pair of quotes is lost; the writer keeps quotes by adding a pair.
-      {"header", With([](Parts& p) { p.settings = "Description=\"d\"\nProvider=p\nVersion=1\n"; }), 2,
-       Severity::kError, With([](Parts& p) { p.settings = "Description=\"\"d\"\"\nProvider=p\nVersion=1\n"; })},
+      {"header", With([](Parts& p) { p.settings = "Description=\"d\"\nProvider=p\nVersion=1\n"; }), 2, Severity::kError,
+       With([](Parts& p) { p.settings = "Description=\"\"d\"\"\nProvider=p\nVersion=1\n"; })},
       {"broken-group-line", With([](Parts& p) { p.reg_groups = "0=R 1 0,1\n"; }), 6, Severity::kError, sound},
       {"empty-group", With([](Parts& p) { p.reg_groups += "1=E<1>\n"; }), 7, Severity::kNote,
        With([](Parts& p) { p.reg_groups += "1=E<0>\n"; })},
@@ -145,13 +151,14 @@ TEST_F(PluginLint, EachCheckFindsItsProblemAndOnlyThere) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(c.check) + " on line " + std::to_string(c.line));
     const LintProblems bad = Lint(c.bad);
-    const std::string expected = "p.cln:" + std::to_string(c.line) + ": " +
-                                 std::string(SeverityName(c.severity)) + ": ";
+    const std::string expected =
+        "p.cln:" + std::to_string(c.line) + ": " + std::string(SeverityName(c.severity)) + ": ";
     bool found = false;
     for (const LintProblem& p : bad) {
       if (p.check != c.check) continue;
       const std::string line = Gcc({p});
-      found = found || (line.rfind(expected, 0) == 0 && line.find(" [" + std::string(c.check) + "]\n") != std::string::npos);
+      found = found ||
+              (line.rfind(expected, 0) == 0 && line.find(" [" + std::string(c.check) + "]\n") != std::string::npos);
     }
     EXPECT_TRUE(found) << Gcc(bad);
     for (const LintProblem& p : Lint(c.good)) EXPECT_NE(p.check, c.check) << Gcc({p});

@@ -236,7 +236,8 @@ TEST_F(IniFileTest, QuotedAndBlankEdgedValuesAreStoredToReadBackAsGiven) {
   const std::u16string values[] = {u"\"quoted\"", u"'single'", u"\"\"\"deep\"\"", u"'mixed\"", u"\"",
                                    u"plain \"inside\" text", u"", u"  lead ", u" ", u"trail\t", u" \"both\" "};
   IniFile ini = IniFile::CreateNew(Path());
-  for (size_t i = 0; i < std::size(values); ++i) ASSERT_TRUE(ini.WriteString(u"S", FromUtf8(std::to_string(i)), values[i]));
+  for (size_t i = 0; i < std::size(values); ++i)
+    ASSERT_TRUE(ini.WriteString(u"S", FromUtf8(std::to_string(i)), values[i]));
   ASSERT_TRUE(ini.Save());
   EXPECT_NE(Stored().find("0=\"\"quoted\"\"\r\n"), std::string::npos) << Stored();
   EXPECT_NE(Stored().find("3='mixed\"\r\n4=\"\r\n5=plain \"inside\" text\r\n6=\r\n"), std::string::npos)

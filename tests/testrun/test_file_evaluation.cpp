@@ -70,14 +70,17 @@ TEST_F(FileActions, PatternActions) {
       // A lower-case /s is no switch: it stays, as part of the last pattern.
       {u"C:\\Temp\\*.tmp /s", {}, 0},
       {u"C:\\Temp\\*.tmp|*.log /X:keep*.log",
-       {u"\tDeleted File: C:\\Temp\\a.tmp", u"\tDeleted File: C:\\Temp\\b.log", u"\tDeleted File: C:\\Temp\\mykeep.log"},
+       {u"\tDeleted File: C:\\Temp\\a.tmp", u"\tDeleted File: C:\\Temp\\b.log",
+        u"\tDeleted File: C:\\Temp\\mykeep.log"},
        0},
       // Two exclusions; the exclusion text is taken out wherever it stands.
       {u"C:\\Temp\\* /X:*.log|a.* /S", {u"\tDeleted File: C:\\Temp\\sub\\c.tmp"}, 0},
       {u"C:\\Temp\\* /X:*.log|a.* /S /X:*.log|a.*", {u"\tDeleted File: C:\\Temp\\sub\\c.tmp"}, 0},
       // A star never takes *.dll or *.exe.
-      {u"c:\\temp\\*.dll|*", {u"\tDeleted File: c:\\temp\\a.tmp", u"\tDeleted File: c:\\temp\\b.log",
-                              u"\tDeleted File: c:\\temp\\keep1.log", u"\tDeleted File: c:\\temp\\mykeep.log"}, 0},
+      {u"c:\\temp\\*.dll|*",
+       {u"\tDeleted File: c:\\temp\\a.tmp", u"\tDeleted File: c:\\temp\\b.log", u"\tDeleted File: c:\\temp\\keep1.log",
+        u"\tDeleted File: c:\\temp\\mykeep.log"},
+       0},
       // Remove folder is reported whatever the folder still holds.
       {u"C:\\Temp\\*.none /R", {u"\tDeleted Empty Folder: C:\\Temp"}, 1},
       // Clean subfolders after the files; Low is never reported.
@@ -85,7 +88,9 @@ TEST_F(FileActions, PatternActions) {
        {u"\tDeleted File: C:\\Temp\\a.tmp", u"\tDeleted File: C:\\Temp\\sub\\c.tmp",
         u"\tDeleted Folder If Empty: C:\\Temp\\sub\\empty", u"\tDeleted Empty Folder: C:\\Temp"},
        2},
-      {u"%APPDATA%\\Example\\Logs\\*.log", {u"\tDeleted File: C:\\users\\joe\\AppData\\Roaming\\Example\\Logs\\x.log"}, 0},
+      {u"%APPDATA%\\Example\\Logs\\*.log",
+       {u"\tDeleted File: C:\\users\\joe\\AppData\\Roaming\\Example\\Logs\\x.log"},
+       0},
       {u"C:\\Missing\\*.*", {}, 0},
       {u"C:\\Missing\\*.* /C", {}, 0},
   };

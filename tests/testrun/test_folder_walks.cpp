@@ -139,7 +139,8 @@ TEST_F(FolderWalks, EmptySubfoldersAfterTheirSubfoldersButNeverLow) {
   EXPECT_EQ(w.lines, Lines{u"\tDeleted Folder If Empty: C:\\Temp\\e\\Lower"});
   // Not the top: the folder itself is a candidate too.
   w = EmptySubfolders(u"C:\\Temp\\e", false);
-  EXPECT_EQ(w.lines, (Lines{u"\tDeleted Folder If Empty: C:\\Temp\\e\\Lower", u"\tDeleted Folder If Empty: C:\\Temp\\e"}));
+  EXPECT_EQ(w.lines,
+            (Lines{u"\tDeleted Folder If Empty: C:\\Temp\\e\\Lower", u"\tDeleted Folder If Empty: C:\\Temp\\e"}));
   EXPECT_TRUE(EmptySubfolders(u"C:\\Missing").lines.empty());
   EXPECT_EQ(EmptySubfolders(u"C:\\Missing", false).lines, Lines{u"\tDeleted Folder If Empty: C:\\Missing"});
 }
@@ -292,7 +293,8 @@ TEST(FolderWalksSizes, TheTotalOfSizesDoesNotWrap) {
   // Five sparse files of 4 EiB: 20 EiB, more than 64 bits hold.
   MemoryTree tree;
   tree.AddFolder(u"C:\\big");
-  for (char16_t c = u'a'; c < u'f'; ++c) tree.AddEntry(u"C:\\big", {std::u16string(1, c), false, false, uint64_t(1) << 62});
+  for (char16_t c = u'a'; c < u'f'; ++c)
+    tree.AddEntry(u"C:\\big", {std::u16string(1, c), false, false, uint64_t(1) << 62});
   CTestResults results;
   results.Reset(nullptr);
   EvaluateEmptyPath(results, tree, u"C:\\big");

@@ -22,7 +22,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"format", kestrel::kFormatUsage, kestrel::RunFormatCommand},
     {"lint", kestrel::kLintUsage,
-     [](const std::vector<std::string>& args, std::ostream& err) { return kestrel::RunLintCommand(args, std::cout, err); }},
+     [](const std::vector<std::string>& args, std::ostream& err) {
+       return kestrel::RunLintCommand(args, std::cout, err);
+     }},
     {"test", kestrel::kTestUsage, kestrel::RunTestCommand},
 };
 

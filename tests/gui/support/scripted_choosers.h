@@ -1,7 +1,7 @@
 #pragma once
 // PathChoosers for widget tests: answers from a script, one per call, and
-// remembers what was asked (a folder chooser's request holds only its folder). A null QString in the script, or an exhausted
-// script, cancels.
+// remembers what was asked (a folder chooser's request holds only its folder). A null QString in the script, or an
+// exhausted script, cancels.
 
 #include <deque>
 #include <optional>

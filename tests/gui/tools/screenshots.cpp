@@ -167,7 +167,10 @@ std::unique_ptr<QWidget> ActionsListControl(World&) {
   const Row rows[] = {
       {0, 1, {u"HKEY_CURRENT_USER\\Software\\Example\\Recent,LastFile", u"Delete Value", u"LastFile"}, true},
       {0, 1, {u"HKEY_CURRENT_USER\\Software\\Example\\Cache", u"Delete Key", u""}, true},
-      {2, 1, {u"HKEY_CURRENT_USER\\Software\\Browser\\TypedURLs,url", u"Delete Value list with Pattern", u"url"}, false},
+      {2,
+       1,
+       {u"HKEY_CURRENT_USER\\Software\\Browser\\TypedURLs,url", u"Delete Value list with Pattern", u"url"},
+       false},
       {1, 0, {u"%APPDATA%\\Example\\Cache", u"Empty the Folder", u""}, true},
       {3, 0, {u"%APPDATA%\\Example\\Logs", u"Delete Files", u"*.log|*.tmp, But exclude: keep.log"}, true},
       {3, 0, {u"%APPDATA%\\Example\\settings.ini", u"Delete INI Key", u""}, false},
