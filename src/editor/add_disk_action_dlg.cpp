@@ -67,7 +67,7 @@ QString Trimmed(const QString& text) { return ToQString(Trim(FromQString(text)))
 }  // namespace
 
 CAddDiskActionDlg::CAddDiskActionDlg(EditorServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+    : CActionDlgBase(services, false, 1, parent) {
   setWindowTitle(QStringLiteral("File/Folder Action"));
   BuildControls();
   AllowLongTexts(this);
@@ -180,14 +180,6 @@ void CAddDiskActionDlg::BuildControls() {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CAddDiskActionDlg::showEvent(QShowEvent* event) {
-  if (!opened_) {
-    opened_ = true;
-    Opening();
-  }
-  QDialog::showEvent(event);
-}
-
 void CAddDiskActionDlg::Opening() {
   path_edit_->SetMode(CFileEditCtrl::kFolderMode);
   pattern_edit_->SetMode(CFileEditCtrl::kFileMode | CFileEditCtrl::kSeveralDrops);
@@ -222,7 +214,7 @@ void CAddDiskActionDlg::Opening() {
   remove_folder_->setChecked(action_.remove_folder != 0);
   clean_subfolders_->setChecked(action_.clean_subfolders != 0);
 
-  FillGroupChoice(group_choice_, actions_list_, false, group_id_);
+  FillGroups();
 
   path_edit_->setText(path);
   pattern_edit_->setText(ToQString(action_.pattern));
@@ -338,8 +330,7 @@ void CAddDiskActionDlg::Ok() {
     return;
   }
   action_ = result;
-  if (group_choice_->currentIndex() >= 0) group_id_ = group_choice_->currentData().toInt();
-  accept();
+  AcceptWithGroup();
 }
 
 }  // namespace kestrel

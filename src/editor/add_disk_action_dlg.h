@@ -9,11 +9,10 @@
 // dialog, and on Accepted reads the edited action and the chosen group id.
 // After a Cancel both are as they were set.
 
-#include <QDialog>
-
 #include "controls/file_edit_ctrl.h"
 #include "document/disk_action.h"
 #include "document/input_check.h"
+#include "editor/action_dlg_base.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -27,7 +26,7 @@ namespace kestrel {
 class CGroupedList;
 struct EditorServices;
 
-class CAddDiskActionDlg : public QDialog {
+class CAddDiskActionDlg : public CActionDlgBase {
   Q_OBJECT
 
  public:
@@ -35,18 +34,10 @@ class CAddDiskActionDlg : public QDialog {
 
   void SetAction(const DISKACTION& action) { action_ = action; }
   const DISKACTION& Action() const { return action_; }
-  // The group to preselect (1 unless set); after OK, the group chosen.
-  void SetGroupId(int group_id) { group_id_ = group_id; }
-  int GroupId() const { return group_id_; }
-  // Source of the group choice; not owned.
-  void SetActionsList(const CGroupedList* list) { actions_list_ = list; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
-  void Opening();
+  void Opening() override;
   void UpdateControls();
   // The path notifications of the four path edit controls.
   int PathNotified(const CFileEditCtrl::PathNotification& notification);
@@ -56,11 +47,7 @@ class CAddDiskActionDlg : public QDialog {
   // The edit that holds a field a refusal names.
   QLineEdit* EditOf(InputField field) const;
 
-  EditorServices& services_;
-  int group_id_ = 1;
   DISKACTION action_;
-  const CGroupedList* actions_list_ = nullptr;
-  bool opened_ = false;
 
   CFileEditCtrl* path_edit_ = nullptr;
   QCheckBox* remove_folder_ = nullptr;
@@ -76,7 +63,6 @@ class CAddDiskActionDlg : public QDialog {
   CFileEditCtrl* ini_file_edit_ = nullptr;
   QLineEdit* section_edit_ = nullptr;
   QLineEdit* key_edit_ = nullptr;
-  QComboBox* group_choice_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };

@@ -57,7 +57,7 @@ void ClearChoice(QButtonGroup* group) {
 }  // namespace
 
 CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+    : CActionDlgBase(services, true, 0, parent) {
   setWindowTitle(QStringLiteral("Registry Action"));
   BuildControls();
   wine_ = services_.programs.FindProgram(QStringLiteral("wine"));
@@ -167,14 +167,6 @@ void CAddRegActionDlg::BuildControls() {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void CAddRegActionDlg::showEvent(QShowEvent* event) {
-  if (!opened_) {
-    opened_ = true;
-    Opening();
-  }
-  QDialog::showEvent(event);
-}
-
 void CAddRegActionDlg::Opening() {
   SetHint(key_edit_, QStringLiteral(" You can launch Regedit, select the key, click Edit menu > Copy Key and paste here"));
   SetHint(value_name_edit_, QStringLiteral(" Enter value name"));
@@ -208,7 +200,7 @@ void CAddRegActionDlg::Opening() {
     keep_empty_key_->setChecked(true);
   }
 
-  FillGroupChoice(group_choice_, actions_list_, true, group_id_);
+  FillGroups();
 
   value_name_edit_->setText(value_name);
   values_prefix_edit_->setText(values_prefix);
@@ -301,8 +293,7 @@ void CAddRegActionDlg::Ok() {
     return;
   }
   action_ = result;
-  if (group_choice_->currentIndex() >= 0) group_id_ = group_choice_->currentData().toInt();
-  accept();
+  AcceptWithGroup();
 }
 
 }  // namespace kestrel

@@ -7,9 +7,8 @@
 // dialog, and on Accepted reads the edited action and the chosen group id.
 // After a Cancel both are as they were set.
 
-#include <QDialog>
-
 #include "document/registry_action.h"
+#include "editor/action_dlg_base.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,7 +22,7 @@ namespace kestrel {
 class CGroupedList;
 struct EditorServices;
 
-class CAddRegActionDlg : public QDialog {
+class CAddRegActionDlg : public CActionDlgBase {
   Q_OBJECT
 
  public:
@@ -31,28 +30,16 @@ class CAddRegActionDlg : public QDialog {
 
   void SetAction(const REGACTION& action) { action_ = action; }
   const REGACTION& Action() const { return action_; }
-  // The group to preselect (0 unless set); after OK, the group chosen.
-  void SetGroupId(int group_id) { group_id_ = group_id; }
-  int GroupId() const { return group_id_; }
-  // Source of the group choice; not owned.
-  void SetActionsList(const CGroupedList* list) { actions_list_ = list; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
-  void Opening();
+  void Opening() override;
   void UpdateControls();
   void KeyChanged();
   void StartRegistryEditor();
   void Ok();
 
-  EditorServices& services_;
   REGACTION action_;
-  int group_id_ = 0;
-  const CGroupedList* actions_list_ = nullptr;
-  bool opened_ = false;
   QString wine_;  // full path of wine, empty when it is not installed
 
   QComboBox* root_choice_ = nullptr;
@@ -67,7 +54,6 @@ class CAddRegActionDlg : public QDialog {
   QLineEdit* values_prefix_edit_ = nullptr;
   QRadioButton* delete_subkey_list_ = nullptr;
   QLineEdit* subkeys_prefix_edit_ = nullptr;
-  QComboBox* group_choice_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };

@@ -22,11 +22,6 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   return s;
 }
 
-bool EndsWithBackslash(std::u16string_view line) {
-  line = TrimBlanks(line);
-  return !line.empty() && line.back() == u'\\';
-}
-
 // Root names as exports write them, and the short forms.
 RegRoot RootByName(std::u16string_view name, bool& known_other) {
   struct Entry {
@@ -220,24 +215,11 @@ class ExportParser {
   }
 
   bool ParseHex(std::u16string_view first, std::vector<uint8_t>& out) {
-    bool continued = false;
-    out.reserve(first.size() / 3 + 1);
-    bool ok = ParseHexList(first, out, continued);
-    if (!ok) continued = EndsWithBackslash(first);
-    std::u16string_view next;
-    while (continued) {
-      if (!NextContinuation(next)) return false;
-      if (!ParseHexList(next, out, continued)) {
-        ok = false;
-        continued = EndsWithBackslash(next);
-      }
-    }
-    return ok;
+    return ParseHexLines(first, out, [this](std::u16string_view& line) { return NextContinuation(line); });
   }
 
   void SkipContinuations(std::u16string_view line) {
-    while (EndsWithBackslash(line) && NextContinuation(line)) {
-    }
+    SkipContinuationLines(line, [this](std::u16string_view& next) { return NextContinuation(next); });
   }
 
   std::u16string_view text_;

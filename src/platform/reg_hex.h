@@ -59,6 +59,44 @@ bool ParseHexList(std::basic_string_view<Ch> text, std::vector<uint8_t>& out, bo
   }
 }
 
+// Whether a line ends with "\\" (blanks after it aside): what follows goes on
+// on the next line.
+template <typename Ch>
+bool EndsWithBackslash(std::basic_string_view<Ch> line) {
+  while (!line.empty() && (line.back() == Ch(' ') || line.back() == Ch('\t') || line.back() == Ch('\r')))
+    line.remove_suffix(1);
+  return !line.empty() && line.back() == Ch('\\');
+}
+
+// A hex list from its first line on, taking in the lines that follow a
+// trailing "\\". `next_continuation(line)` gives the next line when it is one
+// (each format knows its own); when it gives none the list is cut short and
+// false comes back. An unreadable line makes the result false, but the lines
+// it continues to are still taken in.
+template <typename Ch, typename NextContinuation>
+bool ParseHexLines(std::basic_string_view<Ch> first, std::vector<uint8_t>& out, NextContinuation&& next_continuation) {
+  bool continued = false;
+  out.reserve(first.size() / 3 + 1);
+  bool ok = ParseHexList(first, out, continued);
+  if (!ok) continued = EndsWithBackslash(first);
+  std::basic_string_view<Ch> next;
+  while (continued) {
+    if (!next_continuation(next)) return false;
+    if (!ParseHexList(next, out, continued)) {
+      ok = false;
+      continued = EndsWithBackslash(next);
+    }
+  }
+  return ok;
+}
+
+// Passes over the continuation lines of an item that is not read.
+template <typename Ch, typename NextContinuation>
+void SkipContinuationLines(std::basic_string_view<Ch> line, NextContinuation&& next_continuation) {
+  while (EndsWithBackslash(line) && next_continuation(line)) {
+  }
+}
+
 // Parses up to `max_digits` hex digits of the whole (blank-trimmed) text; false
 // when anything else is there.
 template <typename Ch>

@@ -289,44 +289,22 @@ class HiveParser {
     return true;
   }
 
-  // A hex list, taking in the continuation lines that follow a trailing "\".
-  bool ParseHex(std::string_view first, std::vector<uint8_t>& out) {
-    bool continued = false;
-    out.reserve(first.size() / 3 + 1);
-    bool ok = ParseHexList(first, out, continued);
-    if (!ok) continued = EndsWithBackslash(first);
-    while (continued) {
-      size_t saved_pos = pos_, saved_line = line_no_;
-      std::string_view next;
-      // Continuation lines are indented; anything else starts a new item and
-      // leaves the list cut short.
-      if (!NextLine(next) || next.empty() || !IsBlankByte(next[0])) {
-        pos_ = saved_pos;
-        line_no_ = saved_line;
-        return false;
-      }
-      if (!ParseHexList(next, out, continued)) {
-        ok = false;
-        continued = EndsWithBackslash(next);
-      }
-    }
-    return ok;
+  // A continuation line is indented; anything else starts a new item and
+  // leaves the list cut short, and that line is read again on its own.
+  bool NextContinuation(std::string_view& line) {
+    size_t saved_pos = pos_, saved_line = line_no_;
+    if (NextLine(line) && !line.empty() && IsBlankByte(line[0])) return true;
+    pos_ = saved_pos;
+    line_no_ = saved_line;
+    return false;
   }
 
-  static bool EndsWithBackslash(std::string_view line) {
-    while (!line.empty() && IsBlankByte(line.back())) line.remove_suffix(1);
-    return !line.empty() && line.back() == '\\';
+  bool ParseHex(std::string_view first, std::vector<uint8_t>& out) {
+    return ParseHexLines(first, out, [this](std::string_view& line) { return NextContinuation(line); });
   }
 
   void SkipContinuations(std::string_view line) {
-    while (EndsWithBackslash(line)) {
-      size_t saved_pos = pos_, saved_line = line_no_;
-      if (!NextLine(line) || line.empty() || !IsBlankByte(line[0])) {
-        pos_ = saved_pos;
-        line_no_ = saved_line;
-        return;
-      }
-    }
+    SkipContinuationLines(line, [this](std::string_view& next) { return NextContinuation(next); });
   }
 
   std::string_view text_;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
+#include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/reg_export.h"
 #include "platform/text.h"
@@ -57,27 +57,6 @@ constexpr int kUsage = 2;
 // shown as U+FFFD.
 std::string Shown(const fs::path& path) { return ToUtf8(FromUtf8(path.native())); }
 
-// Empty when the file can be read, else why not. A larger file than
-// `max_bytes` is refused here, before any of it is read.
-std::string CannotRead(const fs::path& path, uint64_t max_bytes = UINT64_MAX) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec.value() == ENAMETOOLONG) return "the name is too long";
-  if (!fs::exists(status)) return "no such file";
-  if (fs::is_directory(status)) return "is a folder";
-  // A pipe or a device would block the open, or never end.
-  if (!fs::is_regular_file(status)) return "is not a regular file";
-  if (const uintmax_t size = fs::file_size(path, ec); !ec && size > max_bytes)
-    return "is too large (" + std::to_string(size) + " bytes; the limit is " + std::to_string(max_bytes >> 20) +
-           " MiB)";
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return errno ? std::strerror(errno) : "cannot be opened";
-  in.peek();
-  if (in.bad()) return "cannot be read";
-  return {};
-}
-
 // Empty when `path` is a folder, else why it cannot be a prefix.
 std::string NotAFolder(const fs::path& path) {
   std::error_code ec;
@@ -119,12 +98,12 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   // The names are the system's bytes, used as given; only messages show them as text.
   std::error_code ec;
   const fs::path plugin = fs::absolute(options->plugin, ec);
-  if (std::string why = CannotRead(plugin, IniFile::kMaxFileBytes); !why.empty()) {
+  if (std::string why = FileUnreadable(plugin, IniFile::kMaxFileBytes); !why.empty()) {
     err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
     return kUsage;
   }
   for (const auto& export_file : options->registries) {
-    if (std::string why = CannotRead(export_file); !why.empty()) {
+    if (std::string why = FileUnreadable(export_file); !why.empty()) {
       err << "kestrel-cli: " << Shown(export_file) << ": " << why << '\n';
       return kUsage;
     }

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -119,41 +117,16 @@ const uint8_t* Arena::Copy(const uint8_t* bytes, size_t size) {
 
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
   file = BulkFile();
-  reason.clear();
-  const std::string quoted = "\"" + path.string() + "\"";
-  // Only a regular file is opened at all (a device could act on the open).
-  struct stat st {};
-  ReadResult result;
-  int fd = OpenRegularFile(path, LastLink::kFollow, st, result, reason);
-  if (fd < 0) {
-    if (result == ReadResult::kMissing) reason = "cannot open " + quoted + ": " + std::strerror(ENOENT);
-    return false;
-  }
-  bool ok = false;
-  if (uint64_t(st.st_size) > max_bytes) {
-    reason = quoted + " is too large (" + std::to_string(st.st_size) + " bytes)";
-  } else {
-    try {
-      file.memory = BulkMemory(size_t(st.st_size));
-      ok = true;
-    } catch (const std::bad_alloc&) {
-      reason = "not enough memory to read " + quoted;
-    }
-  }
-  // A file that shrinks meanwhile ends early; one that grows is read as it was.
-  while (ok && file.size < file.memory.size()) {
-    ssize_t n = ::read(fd, file.memory.data() + file.size, file.memory.size() - file.size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      reason = "cannot read " + quoted + ": " + std::strerror(errno);
-      ok = false;
-    }
-    if (n <= 0) break;
-    file.size += size_t(n);
-  }
-  ::close(fd);
-  if (!ok) file = BulkFile();
-  return ok;
+  auto allocate = [&file](size_t size) {
+    file.memory = BulkMemory(size);
+    return file.memory.data();
+  };
+  const ReadResult result = ReadRegularFile(path, max_bytes, LastLink::kFollow, allocate, file.size, reason);
+  if (result == ReadResult::kRead) return true;
+  // A hive that is not there is a problem to report, not an empty file.
+  if (result == ReadResult::kMissing) reason = "Cannot open \"" + path.string() + "\": " + std::strerror(ENOENT);
+  file = BulkFile();
+  return false;
 }
 
 }  // namespace kestrel

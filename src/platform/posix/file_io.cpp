@@ -41,85 +41,142 @@ class Fd {
 
 }  // namespace
 
-int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
-                    std::string& reason) {
-  result = ReadResult::kFailed;
-  reason.clear();
+namespace {
+
+// Why a path gave no regular file to read, as OpenFile finds it.
+enum class OpenProblem { kNone, kMissing, kCannotExamine, kFolder, kLink, kNotRegular, kCannotOpen, kChanged };
+
+// What is wrong with the path, as the words that follow its name; the same
+// for the long reasons below and for the short ones of FileUnreadable.
+std::string Phrase(OpenProblem problem) {
+  switch (problem) {
+    case OpenProblem::kFolder: return "is a folder";
+    case OpenProblem::kLink: return "is a link";
+    case OpenProblem::kNotRegular: return "is not a regular file";
+    case OpenProblem::kChanged: return "changed while it was opened";
+    default: return {};
+  }
+}
+
+std::string TooLarge(uint64_t size) { return "is too large (" + std::to_string(size) + " bytes"; }
+
+OpenProblem OpenFile(const std::filesystem::path& path, LastLink last, struct stat& st, int& fd, int& error) {
+  fd = -1;
+  error = 0;
   const bool follow = last == LastLink::kFollow;
   if (::fstatat(AT_FDCWD, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-      result = ReadResult::kMissing;
-    else
-      reason = "Cannot examine " + Quoted(path) + ": " + ErrnoText(error);
-    return -1;
+    error = errno;
+    return error == ENOENT || error == ENOTDIR ? OpenProblem::kMissing : OpenProblem::kCannotExamine;
   }
-  if (S_ISDIR(st.st_mode)) {
-    reason = Quoted(path) + " is a folder";
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reason = Quoted(path) + (S_ISLNK(st.st_mode) ? " is a link" : " is not a regular file");
-    return -1;
-  }
+  if (S_ISDIR(st.st_mode)) return OpenProblem::kFolder;
+  if (!S_ISREG(st.st_mode)) return S_ISLNK(st.st_mode) ? OpenProblem::kLink : OpenProblem::kNotRegular;
   // O_NONBLOCK and O_NOCTTY keep whatever might be swapped in since the
   // fstatat from blocking the open or becoming our terminal.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW);
-  const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR)
-      result = ReadResult::kMissing;
-    else
-      reason = "Cannot open " + Quoted(path) + ": " + ErrnoText(error);
-    return -1;
+  const int opened_fd = ::open(path.c_str(), flags);
+  if (opened_fd < 0) {
+    error = errno;
+    return error == ENOENT || error == ENOTDIR ? OpenProblem::kMissing : OpenProblem::kCannotOpen;
   }
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+  if (::fstat(opened_fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
       opened.st_ino != st.st_ino) {
-    ::close(fd);
-    reason = Quoted(path) + " changed while it was opened";
-    return -1;
+    ::close(opened_fd);
+    return OpenProblem::kChanged;
   }
   st = opened;
-  result = ReadResult::kRead;
+  fd = opened_fd;
+  return OpenProblem::kNone;
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
+                    std::string& reason) {
+  reason.clear();
+  int fd;
+  int error;
+  const OpenProblem problem = OpenFile(path, last, st, fd, error);
+  result = problem == OpenProblem::kNone      ? ReadResult::kRead
+           : problem == OpenProblem::kMissing ? ReadResult::kMissing
+                                              : ReadResult::kFailed;
+  if (problem == OpenProblem::kCannotExamine)
+    reason = "Cannot examine " + Quoted(path) + ": " + ErrnoText(error);
+  else if (problem == OpenProblem::kCannotOpen)
+    reason = "Cannot open " + Quoted(path) + ": " + ErrnoText(error);
+  else if (problem != OpenProblem::kNone && problem != OpenProblem::kMissing)
+    reason = Quoted(path) + " " + Phrase(problem);
   return fd;
 }
 
-ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes, std::string& reason,
-                         LastLink last) {
-  bytes = {};
+std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes) {
+  struct stat st {};
+  int fd;
+  int error;
+  const OpenProblem problem = OpenFile(path, LastLink::kFollow, st, fd, error);
+  Fd closer(fd);
+  switch (problem) {
+    case OpenProblem::kNone: break;
+    case OpenProblem::kMissing: return "no such file";
+    case OpenProblem::kCannotExamine:
+    case OpenProblem::kCannotOpen: return error == ENAMETOOLONG ? "the name is too long" : ErrnoText(error);
+    default: return Phrase(problem);
+  }
+  if (uint64_t(st.st_size) > max_bytes)
+    return TooLarge(uint64_t(st.st_size)) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)";
+  char byte;
+  ssize_t n;
+  do n = ::read(fd, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return ErrnoText(errno);
+  return {};
+}
+
+ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes, LastLink last,
+                           const std::function<char*(size_t)>& allocate, size_t& got, std::string& reason) {
+  got = 0;
   struct stat st {};
   ReadResult result;
   Fd fd(OpenRegularFile(path, last, st, result, reason));
   if (fd.get() < 0) return result;
   if (uint64_t(st.st_size) > max_bytes) {
-    reason = Quoted(path) + " is too large (" + std::to_string(st.st_size) + " bytes)";
+    reason = Quoted(path) + " " + TooLarge(uint64_t(st.st_size)) + ")";
     return ReadResult::kFailed;
   }
+  const size_t want = size_t(st.st_size);
+  char* data;
   try {
-    bytes.data = std::make_unique_for_overwrite<char[]>(size_t(st.st_size));
+    data = allocate(want);
   } catch (const std::bad_alloc&) {
     reason = "Not enough memory to read " + Quoted(path);
     return ReadResult::kOutOfMemory;
   }
   // Reads what fstat announced; a file that shrinks meanwhile ends early, one
   // that grows is read as it was.
-  const size_t want = size_t(st.st_size);
-  size_t got = 0;
   while (got < want) {
-    ssize_t n = ::read(fd.get(), bytes.data.get() + got, want - got);
+    ssize_t n = ::read(fd.get(), data + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       reason = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
-      bytes = {};
+      got = 0;
       return ReadResult::kFailed;
     }
     if (n == 0) break;
     got += size_t(n);
   }
-  bytes.size = got;
   return ReadResult::kRead;
+}
+
+ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes, std::string& reason,
+                         LastLink last) {
+  bytes = {};
+  auto allocate = [&bytes](size_t size) {
+    bytes.data = std::make_unique_for_overwrite<char[]>(size);
+    return bytes.data.get();
+  };
+  const ReadResult result = ReadRegularFile(path, max_bytes, last, allocate, bytes.size, reason);
+  if (result != ReadResult::kRead) bytes = {};
+  return result;
 }
 
 std::string ReadFileStart(const std::filesystem::path& path, size_t count) {

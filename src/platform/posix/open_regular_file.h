@@ -1,7 +1,10 @@
 #pragma once
 // Opening a file for reading on a POSIX system without opening anything else.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/file_io.h"
@@ -18,5 +21,12 @@ namespace kestrel {
 // with kMissing when nothing is there, or kFailed and a reason.
 int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
                     std::string& reason);
+
+// Reads the regular file at `path` (opened as above) whole into the memory
+// `allocate` gives for the size fstat announces; `allocate` may throw
+// std::bad_alloc. Sets `got` to the bytes read. Results and reasons as
+// ReadWholeFile gives them; on failure the memory's content means nothing.
+ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes, LastLink last,
+                           const std::function<char*(size_t)>& allocate, size_t& got, std::string& reason);
 
 }  // namespace kestrel
