@@ -168,7 +168,8 @@ void CAddRegActionDlg::BuildControls() {
 }
 
 void CAddRegActionDlg::Opening() {
-  SetHint(key_edit_, QStringLiteral(" You can launch Regedit, select the key, click Edit menu > Copy Key and paste here"));
+  SetHint(key_edit_,
+          QStringLiteral(" You can launch Regedit, select the key, click Edit menu > Copy Key and paste here"));
   SetHint(value_name_edit_, QStringLiteral(" Enter value name"));
   SetHint(values_prefix_edit_, QStringLiteral(" Enter value prefix"));
   SetHint(subkeys_prefix_edit_, QStringLiteral(" Enter subkey prefix"));

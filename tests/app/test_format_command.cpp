@@ -91,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "[DISK]\r\n0=C:\\x /E\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\a\r\n"},
         // G names "DISK" key 1, a registry string nothing ticks: it joins the
         // default group unticked, and G, left empty, is not written.
-        FixedPoint{"UntickedGroup",
-                   "[REG_OPTION]\r\n0=Registry Actions<1>0\r\n1=G<1>1\r\n[DISK]\r\n0=C:\\T\\*.tmp\r\n"
-                   "1=DELKEY=HKEY_CURRENT_USER\\Software\\X\r\n[REGISTRY]\r\n0=DELVAL=HKEY_CURRENT_USER\\Software\\Y,v\r\n",
-                   "[REG_OPTION]\r\n0=Registry Actions<1>1\r\n[DISK_OPTION]"},
+        FixedPoint{
+            "UntickedGroup",
+            "[REG_OPTION]\r\n0=Registry Actions<1>0\r\n1=G<1>1\r\n[DISK]\r\n0=C:\\T\\*.tmp\r\n"
+            "1=DELKEY=HKEY_CURRENT_USER\\Software\\X\r\n[REGISTRY]\r\n0=DELVAL=HKEY_CURRENT_USER\\Software\\Y,v\r\n",
+            "[REG_OPTION]\r\n0=Registry Actions<1>1\r\n[DISK_OPTION]"},
         // Groups whose rows are all unticked, and a group line naming nothing.
         FixedPoint{"GroupsWithoutTicks",
                    "[REG_OPTION]\r\n0=A<0>\r\n1=B<1>7\r\n[DISK_OPTION]\r\n0=F<1>\r\n"

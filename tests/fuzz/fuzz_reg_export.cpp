@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers}) {
     const RegNode* tree = trees.Tree(root);
     fuzz::Expect(tree != nullptr, "a root has no tree");
-    if (!applied) fuzz::Expect(tree->children().empty() && tree->values().empty(), "a text that is no export added keys");
+    if (!applied)
+      fuzz::Expect(tree->children().empty() && tree->values().empty(), "a text that is no export added keys");
     Walk(*tree);
   }
   return 0;

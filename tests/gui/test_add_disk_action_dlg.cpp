@@ -182,17 +182,22 @@ class TestAddDiskActionDlg : public QObject {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("group_id");
-    QTest::newRow("trailing backslashes and blank") << "" << "" << QStringList({"pathEdit=C:\\Temp\\\\ ", "patternEdit= *.tmp "})
-                                     << QStringList() << "" << "C:\\Temp\\*.tmp" << 1;
+    QTest::newRow("trailing backslashes and blank")
+        << ""
+        << "" << QStringList({"pathEdit=C:\\Temp\\\\ ", "patternEdit= *.tmp "}) << QStringList() << ""
+        << "C:\\Temp\\*.tmp" << 1;
     QTest::newRow("matching files with options")
         << "" << "" << QStringList({"pathEdit=C:\\T", "patternEdit=*.log", "exclusionEdit=keep.log"})
         << QStringList({"subfoldersCheck", "cleanSubfoldersCheck", "removeFolderCheck", "excludeCheck"}) << "Logs"
         << "C:\\T\\*.log /X:keep.log /S /R /C" << 3;
     QTest::newRow("empty folder") << "" << "emptyFolderRadio" << QStringList({"pathEdit=C:\\Data\\"})
                                   << QStringList({"removeFolderCheck"}) << "" << "C:\\Data /E /R" << 1;
-    QTest::newRow("INI section") << "" << "iniRadio"
-                                 << QStringList({"pathEdit=C:\\App", "iniFileEdit=\\settings.ini", "sectionEdit=General"})
-                                 << QStringList() << "" << "INIFILE=C:\\App\\settings.ini|General" << 1;
+    QTest::newRow("INI section") << ""
+                                 << "iniRadio"
+                                 << QStringList(
+                                        {"pathEdit=C:\\App", "iniFileEdit=\\settings.ini", "sectionEdit=General"})
+                                 << QStringList() << ""
+                                 << "INIFILE=C:\\App\\settings.ini|General" << 1;
     QTest::newRow("INI name keeps its last component")
         << "" << "iniRadio"
         << QStringList({"pathEdit=C:\\App", "iniFileEdit= sub\\app.ini", "sectionEdit= Options ", "keyEdit=Last"})
@@ -444,7 +449,8 @@ class TestAddDiskActionDlg : public QObject {
       path->setText(typed);
       path->StartBrowse();
       QCOMPARE(f.choosers.asked.back(), testing::ScriptedChoosers::kFolder);
-      QVERIFY2(canonical(f.choosers.requests.back().folder) == folder, qPrintable(typed + " -> " + f.choosers.requests.back().folder));
+      QVERIFY2(canonical(f.choosers.requests.back().folder) == folder,
+               qPrintable(typed + " -> " + f.choosers.requests.back().folder));
     }
     path->setText("C:\\Logs\\App");
     pattern->setText("*.log");

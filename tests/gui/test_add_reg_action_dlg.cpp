@@ -249,10 +249,11 @@ class TestAddRegActionDlg : public QObject {
                                  << "Recent files" << "DELKLIST root=HKEY_USERS key=S-1\\Software value=Tmp" << 4;
     // Longer than a line edit holds by default: opened and kept whole.
     const QString long_key = QString(40000, 'k');
-    QTest::newRow("long texts are not cut") << "DELVAL=HKEY_USERS\\" + long_key + "," + QString(40000, 'v') << ""
-                                            << "" << -1 << "" << ""
-                                            << "DELVAL root=HKEY_USERS key=" + long_key + " value=" + QString(40000, 'v')
-                                            << 4;
+    QTest::newRow("long texts are not cut")
+        << "DELVAL=HKEY_USERS\\" + long_key + "," + QString(40000, 'v') << ""
+        << "" << -1 << ""
+        << ""
+        << "DELVAL root=HKEY_USERS key=" + long_key + " value=" + QString(40000, 'v') << 4;
   }
 
   void okGivesTheEditedAction() {
@@ -452,8 +453,9 @@ class TestAddRegActionDlg : public QObject {
     second.show();
     Child<QPushButton>(&second, "registryEditorButton")->click();
     QCOMPARE(f.messages.warnings.size(), size_t(2));
-    QCOMPARE(f.messages.warnings[1], std::u16string(u"The registry editor could not be started: "
-                                                    u"\"WINEPREFIX=/home/joe/.wine /usr/bin/wine regedit\" did not start."));
+    QCOMPARE(f.messages.warnings[1],
+             std::u16string(u"The registry editor could not be started: "
+                            u"\"WINEPREFIX=/home/joe/.wine /usr/bin/wine regedit\" did not start."));
   }
 
   void enterPressesOk() {

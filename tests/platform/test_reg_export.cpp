@@ -167,9 +167,10 @@ TEST(RegExport, BadInputIsSkippedAndTheRestKept) {
   EXPECT_EQ(s.Get(RegRoot::kLocalMachine, u"Software\\Good\\Last", u"open").type, RegType::kNone);
   EXPECT_FALSE(s.HasKey(RegRoot::kLocalMachine, u"Software\\Trunc"));
   EXPECT_EQ(s.Get(RegRoot::kCurrentUser, u"Second", u"s").type, RegType::kDword);  // later files still load
-  for (const char* expected : {"f0.reg: line 2: value outside a key", "f0.reg: line 5: unknown root key",
-                               "f0.reg: line 9: unreadable line", "f0.reg: line 10: unknown value type",
-                               "f1.reg: not a registry export", "f0.reg: line 12: unreadable hex value", "f0.reg: line 15: a root key cannot be removed"})
+  for (const char* expected :
+       {"f0.reg: line 2: value outside a key", "f0.reg: line 5: unknown root key", "f0.reg: line 9: unreadable line",
+        "f0.reg: line 10: unknown value type", "f1.reg: not a registry export", "f0.reg: line 12: unreadable hex value",
+        "f0.reg: line 15: a root key cannot be removed"})
     EXPECT_NE(s.errors.find(expected), std::string::npos) << expected << "\n" << s.errors;
   EXPECT_EQ(s.errors.find("cc"), std::string::npos);
 }

@@ -264,13 +264,22 @@ TEST(PrefixRegistry, LinksAcrossHivesAndCycles) {
   const std::string link_head = "#link\n\"SymbolicLinkValue\"=hex(6):";
   Prefix prefix(
       "[System\\\\ControlSet001\\\\Control\\\\Session Manager\\\\Environment] 1\n\"Path\"=\"C:\\\\windows\"\n"
-      "[System\\\\CurrentControlSet] 1\n#time=1\n" + link_head +
-          HexUtf16(u"\\Registry\\Machine\\System\\ControlSet001") + "\n"
-      "[Software\\\\Classes\\\\Wow6432Node] 1\n" + link_head + HexUtf16(u"\\REGISTRY\\MACHINE\\Software\\Classes") + "\n"
-      "[Loop\\\\A] 1\n" + link_head + HexUtf16(u"\\Registry\\Machine\\Loop\\B") + "\n"
-      "[Loop\\\\B] 1\n" + link_head + HexUtf16(u"\\Registry\\Machine\\Loop\\A") + "\n"
-      "[ToUser] 1\n" + link_head + HexUtf16(u"\\Registry\\User\\S-1-5-21-0-0-0-1000\\Environment") + "\n"
-      "[NoTarget] 1\n#link\n",
+      "[System\\\\CurrentControlSet] 1\n#time=1\n" +
+          link_head + HexUtf16(u"\\Registry\\Machine\\System\\ControlSet001") +
+          "\n"
+          "[Software\\\\Classes\\\\Wow6432Node] 1\n" +
+          link_head + HexUtf16(u"\\REGISTRY\\MACHINE\\Software\\Classes") +
+          "\n"
+          "[Loop\\\\A] 1\n" +
+          link_head + HexUtf16(u"\\Registry\\Machine\\Loop\\B") +
+          "\n"
+          "[Loop\\\\B] 1\n" +
+          link_head + HexUtf16(u"\\Registry\\Machine\\Loop\\A") +
+          "\n"
+          "[ToUser] 1\n" +
+          link_head + HexUtf16(u"\\Registry\\User\\S-1-5-21-0-0-0-1000\\Environment") +
+          "\n"
+          "[NoTarget] 1\n#link\n",
       "[Environment] 1\n\"TEMP\"=\"t\"\n", "");
   auto reg = prefix.Load();
   EXPECT_TRUE(Exists(*reg, RegRoot::kLocalMachine, u"System\\CurrentControlSet\\Control\\Session Manager\\Environment",
