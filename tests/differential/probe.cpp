@@ -6,8 +6,8 @@
 //   ini_string FILE SECTION KEY DEFAULT SIZE -> COUNT  TEXT
 //   ini_int    FILE SECTION KEY DEFAULT      -> NUMBER
 //   ini_section FILE SECTION SIZE            -> COUNT  TEXT (NULs as \0)
-//   reg_tree ROOT PATH [DEPTH] -> "K\tPATH" per key (DEPTH levels below PATH, 64 by default), "V\tNAME\tTYPE\tHEX" per
-//   value,
+//   reg_tree ROOT PATH [DEPTH] -> "K\tPATH" per key (DEPTH levels below PATH, 64 by default),
+//                            "V\tNAME\tTYPE\tHEX" per value,
 //                            "E\tPATH\tCODE" per key that cannot be read; then "."
 //   expand TEXT SIZE      -> RESULT  TEXT (the text when RESULT fits SIZE)
 //   folder CSIDL          -> HRESULT  PATH
