@@ -3,7 +3,8 @@
 // action (KESTREL_BENCH_GROUP_LINES): opening it (the reader, filling
 // the list and its view, until the window has laid itself out), and ticking
 // one row's check box in the view (the modified flag, RefreshList over every
-// group, the repaint).
+// group, the repaint); and opening until the Problems list, checked on its
+// own thread, shows what it found.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 #include "editor/kestrel_dlg.h"
+#include "editor/problems_list.h"
 #include "large_plugin.h"
 
 namespace {
@@ -78,11 +80,21 @@ struct Window {
   QString path;
 };
 
+// The Problems list is checked on a thread of its own after every change;
+// it is left to finish outside the measured time, so that it takes no core
+// from the next measured step.
+void SettleProblems(CKestrelDlg& window) {
+  while (window.ProblemsPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void BM_OpenInWindow(benchmark::State& state, const std::string& plugin) {
   Window w(plugin);
   for (auto _ : state) {
     if (!w.window.ReadFile(w.path)) state.SkipWithError("not read");
     QApplication::processEvents();
+    state.PauseTiming();
+    SettleProblems(w.window);
+    state.ResumeTiming();
   }
   state.counters["rows"] = w.window.ListCtrl().List().RowCount();
 }
@@ -93,6 +105,20 @@ BENCHMARK_CAPTURE(BM_OpenInWindow, long_line, GenerateLongLinePlugin(5 << 20))->
 BENCHMARK_CAPTURE(BM_OpenInWindow, group_lines, GenerateGroupLinesPlugin(GroupLines(), GroupLines()))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Until the Problems list shows what the checker found in the plug-in read.
+void BM_OpenWithProblems(benchmark::State& state, const std::string& plugin) {
+  Window w(plugin);
+  for (auto _ : state) {
+    if (!w.window.ReadFile(w.path)) state.SkipWithError("not read");
+    QApplication::processEvents();
+    SettleProblems(w.window);
+  }
+  state.counters["problems"] = double(w.window.Problems().Problems().size());
+}
+BENCHMARK_CAPTURE(BM_OpenWithProblems, many_actions, GenerateLargePlugin())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TickRowInWindow(benchmark::State& state, const std::string& plugin) {
   Window w(plugin);
@@ -105,6 +131,9 @@ void BM_TickRowInWindow(benchmark::State& state, const std::string& plugin) {
     checked = !checked;
     model.setData(index, checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     QApplication::processEvents();
+    state.PauseTiming();
+    SettleProblems(w.window);
+    state.ResumeTiming();
   }
   if (!w.window.Document().modified) state.SkipWithError("the tick did not reach the document");
 }

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds the Qt tests of the threaded test run with ThreadSanitizer into
-# build-tsan/ and runs them offscreen: the dialog with its worker thread, and
-# the Test command running the real test run on a fixture prefix.
+# build-tsan/ and runs them offscreen: the dialog with its worker thread,
+# the Test command running the real test run on a fixture prefix, and the
+# Problems list checked on its own thread.
 set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TSAN=ON \
   -DKESTREL_WERROR=ON -DKESTREL_BENCH=OFF >/dev/null
-targets="test_run_dialog test_saved_plugin_test"
+targets="test_run_dialog test_saved_plugin_test test_problems_list"
 # shellcheck disable=SC2086
 cmake --build build-tsan -j"$(nproc)" --target $targets
 mkdir -p build-tsan/xdg-runtime

@@ -32,6 +32,18 @@ bool GroupsState::SameAs(const GroupsState& other) const {
 
 CGroupedList::CGroupedList() = default;
 
+std::unique_ptr<CGroupedList> CGroupedList::DetachedCopy() const {
+  auto copy = std::make_unique<CGroupedList>();
+  copy->group_view_ = group_view_;
+  copy->groups_ = groups_;
+  copy->group_positions_ = group_positions_;
+  copy->records_ = records_;
+  copy->rows_ = rows_;
+  copy->counts_ = counts_;
+  copy->selected_ = selected_;
+  return copy;
+}
+
 void CGroupedList::AddObserver(GroupedListObserver* observer) {
   if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
     observers_.push_back(observer);

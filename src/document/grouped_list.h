@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,10 @@ class CGroupedList {
   CGroupedList();
   CGroupedList(const CGroupedList&) = delete;
   CGroupedList& operator=(const CGroupedList&) = delete;
+
+  // The groups, group map, rows and selection, without the observers: a
+  // state of the list another thread may read while this one changes.
+  std::unique_ptr<CGroupedList> DetachedCopy() const;
 
   void AddObserver(GroupedListObserver* observer);
   void RemoveObserver(GroupedListObserver* observer);

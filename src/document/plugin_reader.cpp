@@ -43,8 +43,8 @@ void ReadActions(const IniFile& ini, std::u16string_view section, int kind, std:
 
 // The kind of section an action is saved in: the kind it parses as, else the
 // kind of the section it was read from.
-int SavedKind(const ACTION& action) {
-  switch (ParseAction(action.text).kind) {
+int SavedKind(const ACTION& action, const ParsedAction& parsed) {
+  switch (parsed.kind) {
     case ActionClass::kRegistry: return kRegistryKind;
     case ActionClass::kFileFolder: return kFileFolderKind;
     case ActionClass::kNone: break;
@@ -56,17 +56,22 @@ int SavedKind(const ACTION& action) {
 // An action filed under the other kind's section (a registry string under
 // "DISK") joins the actions of its own kind: saving moves it into that kind's
 // section, so the document stands in the order that reading the saved file
-// gives, and a second save writes the same file.
-CActionArray InDocumentOrder(const std::vector<ACTION>& read) {
+// gives, and a second save writes the same file. Each action is parsed once,
+// here; `parsed` gets the results in the document's order.
+CActionArray InDocumentOrder(std::vector<ACTION>& read, std::vector<ParsedAction>& parsed) {
+  std::vector<ParsedAction> parsed_read;
+  parsed_read.reserve(read.size());
+  for (const ACTION& action : read) parsed_read.push_back(ParseAction(action.text));
   CActionArray actions;
-  std::vector<ACTION> registry;
-  for (const ACTION& action : read) {
-    if (SavedKind(action) == kRegistryKind)
-      registry.push_back(action);
-    else
-      actions.push_back(action);
-  }
-  for (ACTION& action : registry) actions.push_back(std::move(action));
+  actions.reserve(read.size());
+  parsed.clear();
+  parsed.reserve(read.size());
+  for (bool registry : {false, true})
+    for (size_t i = 0; i < read.size(); ++i)
+      if ((SavedKind(read[i], parsed_read[i]) == kRegistryKind) == registry) {
+        actions.push_back(std::move(read[i]));
+        parsed.push_back(std::move(parsed_read[i]));
+      }
   return actions;
 }
 
@@ -125,7 +130,8 @@ void CollectChecked(const std::vector<std::u16string>& member_lists, int kind,
     }
 }
 
-void FillList(ActionsList& actions) {
+// `parsed` holds each action of the document parsed, in the same order.
+void FillList(ActionsList& actions, const std::vector<ParsedAction>& parsed_actions) {
   PluginDocument& doc = actions.Document();
   CGroupedList& list = actions.List();
 
@@ -152,7 +158,7 @@ void FillList(ActionsList& actions) {
   std::vector<int> row_of_action(size_t(int(doc.actions.size())), -1);
   for (int i = 0; i < int(doc.actions.size()); ++i) {
     const ACTION& action = doc.actions[i];
-    const ParsedAction parsed = ParseAction(action.text);
+    const ParsedAction& parsed = parsed_actions[size_t(i)];
     if (parsed.kind == ActionClass::kRegistry) {
       row_of_action[size_t(i)] =
           actions.InsertRegistryRow(i, parsed.reg, group_of(registry_groups, action, kRegistryKind));
@@ -216,6 +222,7 @@ struct ReadFile {
   std::u16string path, icon, name, path_must_exist, verify, warning;
   bool show_groups = false;
   CActionArray actions;
+  std::vector<ParsedAction> parsed;  // each action parsed, in the same order
 };
 
 enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActions };
@@ -238,7 +245,7 @@ Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
   std::vector<ACTION> sections;
   ReadActions(ini, u"DISK", kFileFolderKind, sections);
   ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
-  file.actions = InDocumentOrder(sections);
+  file.actions = InDocumentOrder(sections, file.parsed);
   return file.actions.empty() ? Refusal::kNoActions : Refusal::kNone;
 }
 
@@ -266,7 +273,7 @@ void FillDocument(ActionsList& actions, const IniFile& ini, ReadFile& file, cons
       AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", list.GroupCount());
     if (!list.HasGroup(kDefaultFileFolderGroup))
       AddDefaultGroup(list, kDefaultFileFolderGroup, u"File/Folder Actions", list.GroupCount());
-    FillList(actions);
+    FillList(actions, file.parsed);
 
     doc.current_path = path;
     doc.filename_field = PathText(path);

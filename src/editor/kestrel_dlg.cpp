@@ -32,6 +32,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 #include "editor/editor_settings.h"
+#include "editor/problems_checker.h"
 #include "editor/problems_list.h"
 #include "editor/qt_message_sink.h"
 #include "editor/recent_files.h"
@@ -194,10 +195,13 @@ void CKestrelDlg::BuildControls() {
   problems_timer_ = new QTimer(this);
   problems_timer_->setSingleShot(true);
   problems_timer_->setInterval(0);
-  connect(problems_timer_, &QTimer::timeout, this, [this] { UpdateProblems(); });
+  connect(problems_timer_, &QTimer::timeout, this, [this] { CheckProblemsInBackground(); });
+  checker_ = new CProblemsChecker(this);
+  connect(checker_, &CProblemsChecker::Checked, problems_,
+          [this](std::vector<DocumentProblem> problems) { problems_->SetProblems(std::move(problems)); });
   connect(problems_, &CProblemsList::ActionChosen, this, [this](int index) { ShowAction(index); });
   connect(problems_, &CProblemsList::ReplacementChosen, this,
-          [this](int index, const QString& text) { UseReplacement(index, text); });
+          [this](int index, const QString& checked, const QString& text) { UseReplacement(index, checked, text); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -449,15 +453,26 @@ void CKestrelDlg::ScheduleProblems() {
   if (problems_timer_) problems_timer_->start();
 }
 
-void CKestrelDlg::UpdateProblems() {
-  problems_timer_->stop();
+PluginDocument CKestrelDlg::ShownDocument() const {
   // The header as it stands in the boxes, as a save would take it.
   PluginDocument shown = document_;
   shown.description = description_edit_->text().toStdU16String();
   shown.version = version_edit_->text().toStdU16String();
   shown.provider = provider_edit_->text().toStdU16String();
-  problems_->SetProblems(LintDocument(shown, list_ctrl_->List()));
+  return shown;
 }
+
+void CKestrelDlg::UpdateProblems() {
+  problems_timer_->stop();
+  checker_->Forget();
+  problems_->SetProblems(LintDocument(ShownDocument(), list_ctrl_->List()));
+}
+
+void CKestrelDlg::CheckProblemsInBackground() {
+  checker_->Check(ShownDocument(), list_ctrl_->List().DetachedCopy());
+}
+
+bool CKestrelDlg::ProblemsPending() const { return problems_timer_->isActive() || checker_->Pending(); }
 
 void CKestrelDlg::ShowAction(int action_index) {
   const int row = list_ctrl_->List().FindItemData(action_index);
@@ -466,7 +481,12 @@ void CKestrelDlg::ShowAction(int action_index) {
   list_ctrl_->setFocus();
 }
 
-void CKestrelDlg::UseReplacement(int action_index, const QString& text) {
+void CKestrelDlg::UseReplacement(int action_index, const QString& checked, const QString& text) {
+  // The suggestion was made for the action as it was checked; when it has
+  // changed since (the list follows a moment later), it is not put in.
+  if (action_index < 0 || size_t(action_index) >= document_.actions.size() ||
+      document_.actions[size_t(action_index)].text != checked.toStdU16String())
+    return;
   ShowAction(action_index);
   const std::optional<EditRequest> request = actions_->BeginEdit();
   if (!request || request->action_index != action_index) return;
@@ -499,6 +519,10 @@ void CKestrelDlg::ShowFields() {
 }
 
 void CKestrelDlg::ShowNewDocument() {
+  // The problems of the document replaced are not this one's; this one's
+  // follow as soon as they are checked.
+  checker_->Forget();
+  problems_->SetProblems({});
   SetHint(filename_edit_, QStringLiteral(" New plug-in"));
   ShowFields();
   UpdateTitle();

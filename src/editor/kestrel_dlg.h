@@ -31,6 +31,7 @@ namespace kestrel {
 class CListCtrl_Category_Groups;
 class CRecentFiles;
 class CTestWorldChooser;
+class CProblemsChecker;
 class CProblemsList;
 class EditorDialogs;
 struct EditorServices;
@@ -49,9 +50,12 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   ActionsList& Actions() { return *actions_; }
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
   // What the checker finds in the plug-in a save would write now; updated
-  // soon after every change (UpdateProblems does it at once).
+  // soon after every change, checked away from the window's thread
+  // (UpdateProblems does it at once, here).
   CProblemsList& Problems() { return *problems_; }
   void UpdateProblems();
+  // A change has not been checked yet, or its problems are not shown yet.
+  bool ProblemsPending() const;
   EditorServices& Services() { return services_; }
   // The plug-in file last read or saved; empty when there is none.
   QString CurrentPath() const;
@@ -149,7 +153,10 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   // Problems: checked once the current burst of changes is over.
   void ScheduleProblems();
   void ShowAction(int action_index);
-  void UseReplacement(int action_index, const QString& text);
+  void UseReplacement(int action_index, const QString& checked, const QString& text);
+  void CheckProblemsInBackground();
+  // The document with the header as the boxes show it.
+  PluginDocument ShownDocument() const;
 
   EditorServices& services_;
   EditorDialogs& dialogs_;
@@ -166,6 +173,7 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   int typing_session_ = 0;
   CProblemsList* problems_ = nullptr;
   QTimer* problems_timer_ = nullptr;
+  CProblemsChecker* checker_ = nullptr;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;

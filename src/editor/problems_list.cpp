@@ -136,7 +136,8 @@ void CProblemsList::CurrentChanged() {
 void CProblemsList::UseReplacement() {
   const DocumentProblem* p = Current();
   if (!p || p->action_index < 0 || !p->problem.replacement) return;
-  emit ReplacementChosen(p->action_index, QString::fromStdU16String(*p->problem.replacement));
+  emit ReplacementChosen(p->action_index, QString::fromStdU16String(p->action_text),
+                         QString::fromStdU16String(*p->problem.replacement));
 }
 
 }  // namespace kestrel

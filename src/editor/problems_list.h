@@ -29,8 +29,9 @@ class CProblemsList : public QWidget {
  signals:
   // The author wants to see the action at this index of the document.
   void ActionChosen(int action_index);
-  // The author takes the suggested text for the action at this index.
-  void ReplacementChosen(int action_index, const QString& text);
+  // The author takes the suggested text for the action at this index, which
+  // had the text `checked` when the suggestion was made.
+  void ReplacementChosen(int action_index, const QString& checked, const QString& text);
 
  private:
   void CurrentChanged();

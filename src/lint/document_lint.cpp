@@ -27,7 +27,10 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
     DocumentProblem p;
     if (!problem.key.empty()) {
       auto it = index_of.find({problem.section, problem.key});
-      if (it != index_of.end()) p.action_index = it->second;
+      if (it != index_of.end()) {
+        p.action_index = it->second;
+        p.action_text = document.actions[size_t(it->second)].text;
+      }
     }
     p.problem = std::move(problem);
     out.push_back(std::move(p));

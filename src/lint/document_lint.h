@@ -14,6 +14,8 @@ struct DocumentProblem {
   LintProblem problem;
   // The index in the document's actions of the action the problem is about; -1 for none.
   int action_index = -1;
+  // That action's text as it was checked: the suggested text is for it only.
+  std::u16string action_text;
 };
 
 // Nothing for a document a save would refuse (no actions or no rows).

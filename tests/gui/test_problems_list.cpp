@@ -32,10 +32,19 @@ QStringList Entries(WindowFixture& f) {
   return out;
 }
 
-// Waits for the update that follows a change.
+// Waits for the check that follows a change to be shown.
 QStringList SettledEntries(WindowFixture& f) {
-  QCoreApplication::processEvents();
+  if (!QTest::qWaitFor([&] { return !f.window->ProblemsPending(); }, 10000)) return {"still checking"};
   return Entries(f);
+}
+
+// Many actions that each have a problem, to keep the checker busy a while.
+std::string ManyProblems(int count, const char* key) {
+  std::string text = "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=R<1>";
+  for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
+  text += "\r\n[REGISTRY]\r\n";
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + "=DELKEY=HKLM\\Software\\" + key + std::to_string(i) + "\r\n";
+  return text;
 }
 
 bool SameIcon(const QIcon& icon, QStyle::StandardPixmap standard) {
@@ -119,6 +128,62 @@ class TestProblemsList : public QObject {
     QVERIFY(f.window->Document().modified);
     QCOMPARE(SettledEntries(f), QStringList());
     QVERIFY(!f.window->Problems().isVisible());
+  }
+
+  void aSuggestionForAnEarlierTextIsNotPutIn() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", ManyProblems(2, "A")));
+    QCOMPARE(SettledEntries(f).size(), 2);
+    auto* use = Child<QPushButton>(&f.window->Problems(), "useReplacementButton");
+    f.window->Problems().Entries()->setCurrentRow(1);
+    QCOMPARE(use->text(), QString("Use DELKEY=HKEY_LOCAL_MACHINE\\Software\\A1"));
+
+    // The action changes; the list still shows what was checked before.
+    f.List().SelectRow(f.List().FindItemData(1));
+    const std::optional<EditRequest> request = f.window->Actions().BeginEdit();
+    QVERIFY(request);
+    QVERIFY(f.window->Actions().EditAction(*request, Reg(u"DELKEY=HKLM\\Software\\B"), request->group_id));
+    QVERIFY(f.window->ProblemsPending());
+    use->click();
+    QCOMPARE(f.window->Document().actions[1].text, std::u16string(u"DELKEY=HKLM\\Software\\B"));
+
+    // Once checked again, the suggestion is for the new text.
+    QCOMPARE(SettledEntries(f).size(), 2);
+    f.window->Problems().Entries()->setCurrentRow(1);
+    QCOMPARE(use->text(), QString("Use DELKEY=HKEY_LOCAL_MACHINE\\Software\\B"));
+  }
+
+  void onlyTheNewestStateIsShown() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", ManyProblems(3000, "A")));
+    // Changes in a burst, each before the last one's check is done.
+    for (const char* text : {"x", "y", ""}) {
+      f.Edit("descriptionEdit")->setText(text);
+      QTest::qWait(1);
+    }
+    // The empty description of the last change is an error again.
+    const QStringList shown = SettledEntries(f);
+    QVERIFY(shown.size() > 3000);
+    QVERIFY(shown.join('\n').contains("[header]"));
+    // What the window checks at once, here, agrees with what came back.
+    f.window->UpdateProblems();
+    QCOMPARE(Entries(f), shown);
+
+    // A document read while the last one is being checked shows nothing of it.
+    f.Edit("descriptionEdit")->setText("x");
+    f.window->ReadFile(f.Write("q.cln", ManyProblems(1, "B")));
+    QCOMPARE(SettledEntries(f).size(), 1);
+    QCOMPARE(f.window->Problems().Problems()[0].action_text, std::u16string(u"DELKEY=HKLM\\Software\\B0"));
+  }
+
+  void closingWhileCheckingIsSafe() {
+    auto f = std::make_unique<WindowFixture>();
+    f->window->ReadFile(f->Write("p.cln", ManyProblems(5000, "A")));
+    QVERIFY(f->window->ProblemsPending());
+    QTest::qWait(1);  // the check under way
+    const PluginDocument read = f->window->Document();
+    f->window.reset();  // waits for the checker, drops its answer
+    QCOMPARE(read.actions.size(), size_t(5000));
   }
 
   void saveDoesNotRefuseWarnings() {

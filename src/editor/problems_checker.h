@@ -1,0 +1,62 @@
+#pragma once
+// Runs the checker on the document away from the window's thread: a large
+// plug-in takes the checker far longer than the window takes to show it, and
+// typing must not wait for it. Only the newest state asked for is checked and
+// reported; a state still waiting when a newer one comes is dropped unchecked.
+
+#include <QObject>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "document/grouped_list.h"
+#include "document/plugin_document.h"
+#include "lint/document_lint.h"
+
+namespace kestrel {
+
+class CProblemsChecker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CProblemsChecker(QObject* parent = nullptr);
+  // Waits for a check under way to end; its result is not reported.
+  ~CProblemsChecker() override;
+
+  // Checks this state of the document; the copies are the checker's own.
+  void Check(PluginDocument document, std::unique_ptr<CGroupedList> list);
+  // Results of every state asked for so far are dropped: the document they
+  // were about is gone (a problem list found in one was shown at once).
+  void Forget();
+  // A state was asked for whose result has not been reported or dropped.
+  bool Pending() const { return asked_ != answered_; }
+
+ signals:
+  // The problems of the newest state asked for.
+  void Checked(std::vector<DocumentProblem> problems);
+
+ private:
+  struct State {
+    uint64_t number = 0;
+    PluginDocument document;
+    std::unique_ptr<CGroupedList> list;
+  };
+  void Work();
+  void Deliver(uint64_t number, std::vector<DocumentProblem> problems);
+
+  // The window's side.
+  uint64_t asked_ = 0;
+  uint64_t answered_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<State> waiting_;  // guarded by mutex_
+  bool stopping_ = false;         // guarded by mutex_
+  std::thread worker_;
+};
+
+}  // namespace kestrel
