@@ -4,9 +4,12 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kestrel {
 namespace {
@@ -137,6 +140,35 @@ int CListCtrl_Category_Groups::MinimumRowHeight(const QWidget* widget) {
   const int text = widget ? widget->fontMetrics().height() : kIconSize;
   // Two pixels above and below whatever is tallest.
   return std::max({kIconSize, check, text}) + 4;
+}
+
+void CListCtrl_Category_Groups::SizeColumnToLongestTexts(int column) {
+  // The rows whose text is longest in characters; a few of them, since the
+  // widest in pixels may be a little shorter.
+  constexpr size_t kMeasured = 16;
+  std::vector<std::pair<size_t, int>> longest;  // (length, row), shortest first
+  for (int row = 0; row < list_.RowCount(); ++row) {
+    const size_t length = list_.Row(row).texts[size_t(column)].size();
+    if (longest.size() == kMeasured && length <= longest.front().first) continue;
+    if (longest.size() == kMeasured) longest.erase(longest.begin());
+    longest.insert(std::upper_bound(longest.begin(), longest.end(), std::pair{length, row}), {length, row});
+  }
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int tree_column = treePosition() < 0 ? header()->logicalIndex(0) : treePosition();
+  int width = header()->isHidden() ? 0 : header()->sectionSizeHint(column);
+  for (const auto& [length, row] : longest) {
+    const QModelIndex index = model_.IndexOfRow(row).siblingAtColumn(column);
+    if (!index.isValid() || isRowHidden(index.row(), index.parent())) continue;
+    int hint = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    if (column == tree_column) {
+      int depth = rootIsDecorated() ? 1 : 0;
+      for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) ++depth;
+      hint += depth * indentation();
+    }
+    width = std::max(width, hint);
+  }
+  header()->resizeSection(column, width);
 }
 
 QString CListCtrl_Category_Groups::ToolTipFor(const QString& text) {

@@ -30,6 +30,10 @@ class CListCtrl_Category_Groups : public QTreeView, private GroupedListObserver 
   static int MinimumRowHeight(const QWidget* widget);
   // The tool tip that shows a cut cell's whole text.
   static QString ToolTipFor(const QString& text);
+  // Sizes a column for the widest of the rows with its longest texts, or
+  // its title: measuring the text of every row of a large plug-in would take
+  // longer than reading the file.
+  void SizeColumnToLongestTexts(int column);
 
   // Operations of the control, answered by its list.
   void AddGroup(int group_id, int position, std::u16string_view title) {

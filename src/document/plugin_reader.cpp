@@ -43,8 +43,8 @@ void ReadActions(const IniFile& ini, std::u16string_view section, int kind, std:
 
 // The kind of section an action is saved in: the kind it parses as, else the
 // kind of the section it was read from.
-int SavedKind(const ACTION& action, const ParsedAction& parsed) {
-  switch (parsed.kind) {
+int SavedKind(const ACTION& action, ActionClass parsed) {
+  switch (parsed) {
     case ActionClass::kRegistry: return kRegistryKind;
     case ActionClass::kFileFolder: return kFileFolderKind;
     case ActionClass::kNone: break;
@@ -52,25 +52,39 @@ int SavedKind(const ACTION& action, const ParsedAction& parsed) {
   return action.kind;
 }
 
+// The actions of a file parsed once, in the document's order: the kind of
+// each, and the records of each kind in turn. Only the record an action
+// parses as is kept, which keeps a large file's records small.
+struct ParsedActions {
+  std::vector<ActionClass> kinds;
+  std::vector<DISKACTION> file_folder;
+  std::vector<REGACTION> registry;
+};
+
 // File/folder actions first, then registry actions, each in the order read.
 // An action filed under the other kind's section (a registry string under
 // "DISK") joins the actions of its own kind: saving moves it into that kind's
 // section, so the document stands in the order that reading the saved file
-// gives, and a second save writes the same file. Each action is parsed once,
-// here; `parsed` gets the results in the document's order.
-CActionArray InDocumentOrder(std::vector<ACTION>& read, std::vector<ParsedAction>& parsed) {
-  std::vector<ParsedAction> parsed_read;
-  parsed_read.reserve(read.size());
-  for (const ACTION& action : read) parsed_read.push_back(ParseAction(action.text));
+// gives, and a second save writes the same file.
+CActionArray InDocumentOrder(std::vector<ACTION>& read, ParsedActions& parsed) {
+  std::vector<ActionClass> kinds_read;
+  kinds_read.reserve(read.size());
+  for (const ACTION& action : read) {
+    ParsedAction p = ParseAction(action.text);
+    kinds_read.push_back(p.kind);
+    // Both kinds' records are in the order read, which is the document's
+    // order within each kind.
+    if (p.kind == ActionClass::kRegistry) parsed.registry.push_back(std::move(p.reg));
+    if (p.kind == ActionClass::kFileFolder) parsed.file_folder.push_back(std::move(p.disk));
+  }
   CActionArray actions;
   actions.reserve(read.size());
-  parsed.clear();
-  parsed.reserve(read.size());
+  parsed.kinds.reserve(read.size());
   for (bool registry : {false, true})
     for (size_t i = 0; i < read.size(); ++i)
-      if ((SavedKind(read[i], parsed_read[i]) == kRegistryKind) == registry) {
+      if ((SavedKind(read[i], kinds_read[i]) == kRegistryKind) == registry) {
         actions.push_back(std::move(read[i]));
-        parsed.push_back(std::move(parsed_read[i]));
+        parsed.kinds.push_back(kinds_read[i]);
       }
   return actions;
 }
@@ -130,8 +144,7 @@ void CollectChecked(const std::vector<std::u16string>& member_lists, int kind,
     }
 }
 
-// `parsed` holds each action of the document parsed, in the same order.
-void FillList(ActionsList& actions, const std::vector<ParsedAction>& parsed_actions) {
+void FillList(ActionsList& actions, const ParsedActions& parsed) {
   PluginDocument& doc = actions.Document();
   CGroupedList& list = actions.List();
 
@@ -156,15 +169,17 @@ void FillList(ActionsList& actions, const std::vector<ParsedAction>& parsed_acti
     return action.kind == kind ? GroupOf(groups, action.number, kind) : kind;
   };
   std::vector<int> row_of_action(size_t(int(doc.actions.size())), -1);
+  size_t next_registry = 0;
+  size_t next_file_folder = 0;
   for (int i = 0; i < int(doc.actions.size()); ++i) {
     const ACTION& action = doc.actions[i];
-    const ParsedAction& parsed = parsed_actions[size_t(i)];
-    if (parsed.kind == ActionClass::kRegistry) {
-      row_of_action[size_t(i)] =
-          actions.InsertRegistryRow(i, parsed.reg, group_of(registry_groups, action, kRegistryKind));
-    } else if (parsed.kind == ActionClass::kFileFolder) {
-      row_of_action[size_t(i)] =
-          actions.InsertFileFolderRow(i, parsed.disk, group_of(file_folder_groups, action, kFileFolderKind));
+    const ActionClass kind = parsed.kinds[size_t(i)];
+    if (kind == ActionClass::kRegistry) {
+      row_of_action[size_t(i)] = actions.InsertRegistryRow(i, parsed.registry[next_registry++],
+                                                           group_of(registry_groups, action, kRegistryKind));
+    } else if (kind == ActionClass::kFileFolder) {
+      row_of_action[size_t(i)] = actions.InsertFileFolderRow(i, parsed.file_folder[next_file_folder++],
+                                                             group_of(file_folder_groups, action, kFileFolderKind));
     }
   }
   for (int index : checked)
@@ -222,7 +237,7 @@ struct ReadFile {
   std::u16string path, icon, name, path_must_exist, verify, warning;
   bool show_groups = false;
   CActionArray actions;
-  std::vector<ParsedAction> parsed;  // each action parsed, in the same order
+  ParsedActions parsed;
 };
 
 enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActions };

@@ -349,7 +349,7 @@ void CKestrelDlg::ButtonsChanged(const ActionButtons& buttons) {
 }
 
 void CKestrelDlg::SizeColumns() {
-  for (int column : {kActionColumn, kPatternColumn, kPathColumn}) list_ctrl_->resizeColumnToContents(column);
+  for (int column : {kActionColumn, kPatternColumn, kPathColumn}) list_ctrl_->SizeColumnToLongestTexts(column);
 }
 
 void CKestrelDlg::RowTicked(int row) {
