@@ -82,6 +82,11 @@ bool RegNode::RemoveChild(std::u16string_view name) {
 }
 
 const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {
+  ReadPendingValues();
+  return FindStoredValue(name);
+}
+
+const RegStoredValue* RegNode::FindStoredValue(std::u16string_view name) const {
   if (value_index_) {
     auto it = value_index_->find(name);
     return it == value_index_->end() ? nullptr : &values_[it->second];
@@ -92,7 +97,8 @@ const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {
 }
 
 void RegNode::SetValue(std::u16string_view name, RegType type, std::span<const uint8_t> data) {
-  SetArenaValue(name, type, std::span<const uint8_t>(arena_->Copy(data.data(), data.size()), data.size()));
+  ReadPendingValues();
+  StoreArenaValue(name, type, std::span<const uint8_t>(arena_->Copy(data.data(), data.size()), data.size()));
 }
 
 uint8_t* RegNode::AllocateValueData(size_t size) {
@@ -100,7 +106,12 @@ uint8_t* RegNode::AllocateValueData(size_t size) {
 }
 
 void RegNode::SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> stored) {
-  RegStoredValue* existing = const_cast<RegStoredValue*>(FindValue(name));
+  ReadPendingValues();
+  StoreArenaValue(name, type, stored);
+}
+
+void RegNode::StoreArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> stored) {
+  RegStoredValue* existing = const_cast<RegStoredValue*>(FindStoredValue(name));
   if (existing) {
     // The name keeps the spelling it was first stored with.
     existing->type = type;
@@ -115,6 +126,7 @@ void RegNode::SetArenaValue(std::u16string_view name, RegType type, std::span<co
 }
 
 bool RegNode::RemoveValue(std::u16string_view name) {
+  ReadPendingValues();
   for (auto it = values_.begin(); it != values_.end(); ++it) {
     if (FoldEquals(it->name, name)) {
       values_.erase(it);
@@ -133,6 +145,40 @@ void RegNode::RebuildValueIndex() {
   value_index_->clear();
   value_index_->reserve(values_.size() * 2);
   for (size_t i = 0; i < values_.size(); ++i) value_index_->emplace(values_[i].name, i);
+}
+
+void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view text) {
+  auto* entry = static_cast<Pending*>(arena_->allocate(sizeof(Pending), alignof(Pending)));
+  *entry = Pending{&reader, text, nullptr, entry};
+  Pending* head = pending_.load(std::memory_order_relaxed);
+  if (!head) {
+    pending_.store(entry, std::memory_order_release);
+    return;
+  }
+  head->last->next = entry;
+  head->last = entry;
+}
+
+void RegNode::KeepWithTree(std::shared_ptr<const void> object) { arena_->Keep(std::move(object)); }
+
+void RegNode::ReadPendingValuesNow() const {
+  Pending* head = pending_.load(std::memory_order_acquire);
+  if (!head) return;
+  std::lock_guard<std::mutex> lock(arena_->Lock());
+  if (!pending_.load(std::memory_order_relaxed)) return;  // another thread read them meanwhile
+  auto& self = const_cast<RegNode&>(*this);
+  for (const Pending* p = head; p; p = p->next) p->reader->ReadValues(p->text, self);
+  pending_.store(nullptr, std::memory_order_release);
+}
+
+uint8_t* RegValueReader::AllocateValueData(RegNode& key, size_t size) {
+  return static_cast<uint8_t*>(key.arena_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
+}
+
+void RegValueReader::StoreValue(RegNode& key, std::u16string_view name, RegType type, std::span<const uint8_t> data,
+                                bool in_arena) {
+  if (!in_arena) data = {key.arena_->Copy(data.data(), data.size()), data.size()};
+  key.StoreArenaValue(name, type, data);
 }
 
 RegNode* RegNode::Descend(std::u16string_view path, bool create) {

@@ -4,6 +4,7 @@
 // case; names are matched without regard to case. A tree lives in the arena
 // of its root key: keys, names and data are freed together with the root.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,26 @@ struct RegStoredValue {
   RegValue ToRegValue() const { return {std::u16string(name), type, {data.begin(), data.end()}}; }
 };
 
+class RegNode;
+
+// Reads the values of keys whose values were left as text when their file
+// was loaded (a large hive holds far more than a run asks for). Kept alive
+// with the tree; a key's values are read the first time anything asks for
+// them, once, under the lock of the tree's arena.
+class RegValueReader {
+ public:
+  virtual ~RegValueReader() = default;
+
+ protected:
+  friend class RegNode;
+  // Stores the values that `text` (one stretch given to SetPendingValues)
+  // holds into `key`, with the calls below.
+  virtual void ReadValues(std::string_view text, RegNode& key) const = 0;
+  static uint8_t* AllocateValueData(RegNode& key, size_t size);
+  static void StoreValue(RegNode& key, std::u16string_view name, RegType type, std::span<const uint8_t> data,
+                         bool in_arena);
+};
+
 class RegNode {
  public:
   using Children = std::pmr::map<std::u16string_view, RegNode*, NoCaseLess>;
@@ -53,7 +74,10 @@ class RegNode {
   const RegNode* graft = nullptr;
 
   const Children& children() const { return children_; }
-  std::span<const RegStoredValue> values() const { return values_; }
+  std::span<const RegStoredValue> values() const {
+    ReadPendingValues();
+    return values_;
+  }
   // Bumped whenever the set of subkeys changes, so enumeration cursors can
   // tell they went stale.
   uint64_t revision() const { return revision_; }
@@ -78,13 +102,34 @@ class RegNode {
   void SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
   bool RemoveValue(std::u16string_view name);
 
+  // Leaves `text` for `reader` to read into this key's values when they are
+  // first asked for, after what was stored or left before. `text` and
+  // `reader` must live as long as the tree (KeepWithTree).
+  void SetPendingValues(const RegValueReader& reader, std::string_view text);
+  // Keeps `object` alive as long as this key's tree.
+  void KeepWithTree(std::shared_ptr<const void> object);
+
   // Walks (and with `create`, makes) a "\"-separated path; empty components
   // are skipped. Links and grafts are not followed. Null when missing.
   RegNode* Descend(std::u16string_view path, bool create);
 
  private:
+  friend class RegValueReader;
+  struct Pending {
+    const RegValueReader* reader;
+    std::string_view text;
+    Pending* next;
+    Pending* last;  // in the first entry: the last one
+  };
+
   explicit RegNode(Arena* arena);
   void RebuildValueIndex();
+  void ReadPendingValues() const {
+    if (pending_.load(std::memory_order_acquire)) ReadPendingValuesNow();
+  }
+  void ReadPendingValuesNow() const;
+  void StoreArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
+  const RegStoredValue* FindStoredValue(std::u16string_view name) const;
 
   struct FoldHash {
     size_t operator()(std::u16string_view s) const;
@@ -103,6 +148,8 @@ class RegNode {
   // loading a key with a huge number of values stays linear.
   ValueIndex* value_index_ = nullptr;
   uint64_t revision_ = 0;
+  // Value text not read yet, in the order it was given.
+  mutable std::atomic<Pending*> pending_{nullptr};
 };
 
 }  // namespace kestrel

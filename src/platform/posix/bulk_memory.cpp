@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -127,6 +129,31 @@ bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFil
   if (result == ReadResult::kMissing) reason = "Cannot open \"" + path.string() + "\": " + std::strerror(ENOENT);
   file = BulkFile();
   return false;
+}
+
+bool MapBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
+  file = BulkFile();
+  struct stat st {};
+  ReadResult result;
+  std::string open_reason;
+  const int fd = OpenRegularFile(path, LastLink::kFollow, st, result, open_reason);
+  if (fd >= 0) {
+    const uint64_t size = uint64_t(st.st_size);
+    void* map = size > 0 && size <= max_bytes
+                    ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                    : MAP_FAILED;
+    ::close(fd);
+    if (map != MAP_FAILED) {
+      file.memory.map_ = map;
+      file.memory.map_size_ = size_t(size);
+      file.memory.data_ = static_cast<char*>(map);
+      file.memory.size_ = size_t(size);
+      file.size = size_t(size);
+      return true;
+    }
+  }
+  // Missing, empty, too large, not mappable: reading says which.
+  return ReadBulkFile(path, max_bytes, file, reason);
 }
 
 }  // namespace kestrel
