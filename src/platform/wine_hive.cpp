@@ -287,30 +287,50 @@ class HiveParser {
       Problem("unterminated key line");
       return;
     }
-    Unescape(line.substr(1, close - 1), ']', path_);
     ++report_.keys;
+    current_ = KeyNode(line.substr(1, close - 1));
+    key_values_ = lines_.pos();
+  }
+
+  // The key the escaped path `raw` names, made where missing. Keys come in
+  // tree order, so the ancestors of the previous key are reused by their
+  // text as written; only new names are decoded.
+  RegNode* KeyNode(std::string_view raw) {
+    parts_.clear();
+    for (size_t start = 0;;) {
+      const void* found = std::memchr(raw.data() + start, '\\', raw.size() - start);
+      if (!found) {
+        parts_.push_back(raw.substr(start));
+        break;
+      }
+      const size_t at = size_t(static_cast<const char*>(found) - raw.data());
+      // Any escape but "\\" (the separator) goes the long way.
+      if (at + 1 == raw.size() || raw[at + 1] != '\\') return KeyNodeDecoded(raw);
+      parts_.push_back(raw.substr(start, at - start));
+      start = at + 2;
+    }
     RegNode* node = &root_;
-    size_t depth = 0, start = 0;
-    std::u16string_view path(path_);
-    while (start <= path.size()) {
-      size_t end = path.find(u'\\', start);
-      if (end == std::u16string_view::npos) end = path.size();
-      std::u16string_view part = path.substr(start, end - start);
-      start = end + 1;
+    size_t depth = 0;
+    for (std::string_view part : parts_) {
       if (part.empty()) continue;
-      // Keys come in tree order: reuse the ancestors of the previous key.
       if (depth < chain_.size() && chain_[depth].first == part) {
         node = chain_[depth].second;
       } else {
         chain_.resize(depth);
-        node = &node->AddChild(part);
-        chain_.emplace_back(std::u16string(part), node);
+        Unescape(part, ']', name_);
+        node = &node->AddChild(name_);
+        chain_.emplace_back(part, node);
       }
       ++depth;
     }
     chain_.resize(depth);
-    current_ = node;
-    key_values_ = lines_.pos();
+    return node;
+  }
+
+  RegNode* KeyNodeDecoded(std::string_view raw) {
+    chain_.clear();
+    Unescape(raw, ']', path_);
+    return root_.Descend(path_, true);
   }
 
   void ValueLine(std::string_view line) {
@@ -335,7 +355,9 @@ class HiveParser {
   std::u16string path_;
   std::u16string name_;
   std::vector<uint8_t> bytes_;
-  std::vector<std::pair<std::u16string, RegNode*>> chain_;
+  std::vector<std::string_view> parts_;
+  // The keys of the last path read, with their names as written.
+  std::vector<std::pair<std::string_view, RegNode*>> chain_;
 };
 
 // Parses `text`, which lives as long as the tree of `root`.

@@ -20,6 +20,12 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks from this size on are mapped directly and offered huge pages.
 constexpr size_t kMapThreshold = kHugePage;
 constexpr size_t kMaxBlock = size_t(64) << 20;
+// Brings a mapped file's pages in with the mapping, where the system can.
+#ifdef MAP_POPULATE
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
 
 }  // namespace
 
@@ -139,9 +145,8 @@ bool MapBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile
   const int fd = OpenRegularFile(path, LastLink::kFollow, st, result, open_reason);
   if (fd >= 0) {
     const uint64_t size = uint64_t(st.st_size);
-    void* map = size > 0 && size <= max_bytes
-                    ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
-                    : MAP_FAILED;
+    void* map = size > 0 && size <= max_bytes ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | kPopulate, fd, 0)
+                                              : MAP_FAILED;
     ::close(fd);
     if (map != MAP_FAILED) {
       file.memory.map_ = map;
