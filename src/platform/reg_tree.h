@@ -73,10 +73,10 @@ class RegNode {
   // A mount point: this key stands for another tree's key.
   const RegNode* graft = nullptr;
 
-  const Children& children() const { return children_; }
+  const Children& children() const { return children_ ? *children_ : NoChildren(); }
   std::span<const RegStoredValue> values() const {
     ReadPendingValues();
-    return values_;
+    return values_ ? std::span<const RegStoredValue>(*values_) : std::span<const RegStoredValue>();
   }
   // Bumped whenever the set of subkeys changes, so enumeration cursors can
   // tell they went stale.
@@ -122,7 +122,10 @@ class RegNode {
     Pending* last;  // in the first entry: the last one
   };
 
+  using Values = std::pmr::vector<RegStoredValue>;
+
   explicit RegNode(Arena* arena);
+  static const Children& NoChildren();
   void RebuildValueIndex();
   void ReadPendingValues() const {
     if (pending_.load(std::memory_order_acquire)) ReadPendingValuesNow();
@@ -142,8 +145,10 @@ class RegNode {
   // Declared first: it outlives the containers that allocate from it.
   std::unique_ptr<Arena> own_arena_;
   Arena* arena_;
-  Children children_;
-  std::pmr::vector<RegStoredValue> values_;
+  // Made when the first subkey or value comes: most keys of a large tree
+  // have no subkeys, many no values.
+  Children* children_ = nullptr;
+  Values* values_ = nullptr;
   // Value name -> position; kept only for keys with many values so that
   // loading a key with a huge number of values stays linear.
   ValueIndex* value_index_ = nullptr;
