@@ -55,6 +55,8 @@ class Arena : public std::pmr::memory_resource {
   // Copies into the arena.
   std::u16string_view Copy(std::u16string_view text);
   const uint8_t* Copy(const uint8_t* bytes, size_t size);
+  // Makes sure the next `bytes` allocated come from one block.
+  void Reserve(size_t bytes);
   // Keeps `object` alive as long as the arena.
   void Keep(std::shared_ptr<const void> object) { kept_.push_back(std::move(object)); }
   // Serializes what allocates from the arena once its owner is shared

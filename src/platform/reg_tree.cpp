@@ -164,13 +164,31 @@ void RegNode::RebuildValueIndex() {
 }
 
 void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view text) {
-  auto* entry = static_cast<Pending*>(arena_->allocate(sizeof(Pending), alignof(Pending)));
-  *entry = Pending{&reader, text, nullptr, entry};
-  Pending* head = pending_.load(std::memory_order_relaxed);
-  if (!head) {
-    pending_.store(entry, std::memory_order_release);
+  const RegValueReader* first = pending_reader_.load(std::memory_order_relaxed);
+  if (!first) {
+    if (text.size() >= kPendingList) {
+      reader.ReadValues(text, *this);
+      return;
+    }
+    pending_ = text.data();
+    pending_size_ = uint32_t(text.size());
+    pending_reader_.store(&reader, std::memory_order_release);
     return;
   }
+  auto make = [this](const RegValueReader* r, std::string_view t) {
+    auto* entry = static_cast<PendingList*>(arena_->allocate(sizeof(PendingList), alignof(PendingList)));
+    *entry = PendingList{r, t, nullptr, entry};
+    return entry;
+  };
+  PendingList* entry = make(&reader, text);
+  if (pending_size_ != kPendingList) {
+    PendingList* head = make(first, {static_cast<const char*>(pending_), pending_size_});
+    head->next = head->last = entry;
+    pending_ = head;
+    pending_size_ = kPendingList;
+    return;
+  }
+  auto* head = static_cast<PendingList*>(const_cast<void*>(pending_));
   head->last->next = entry;
   head->last = entry;
 }
@@ -178,13 +196,16 @@ void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view te
 void RegNode::KeepWithTree(std::shared_ptr<const void> object) { arena_->Keep(std::move(object)); }
 
 void RegNode::ReadPendingValuesNow() const {
-  Pending* head = pending_.load(std::memory_order_acquire);
-  if (!head) return;
   std::lock_guard<std::mutex> lock(arena_->Lock());
-  if (!pending_.load(std::memory_order_relaxed)) return;  // another thread read them meanwhile
+  const RegValueReader* reader = pending_reader_.load(std::memory_order_relaxed);
+  if (!reader) return;  // another thread read them meanwhile
   auto& self = const_cast<RegNode&>(*this);
-  for (const Pending* p = head; p; p = p->next) p->reader->ReadValues(p->text, self);
-  pending_.store(nullptr, std::memory_order_release);
+  if (pending_size_ != kPendingList) {
+    reader->ReadValues({static_cast<const char*>(pending_), pending_size_}, self);
+  } else {
+    for (auto* p = static_cast<const PendingList*>(pending_); p; p = p->next) p->reader->ReadValues(p->text, self);
+  }
+  pending_reader_.store(nullptr, std::memory_order_release);
 }
 
 uint8_t* RegValueReader::AllocateValueData(RegNode& key, size_t size) {

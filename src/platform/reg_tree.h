@@ -78,6 +78,9 @@ class RegNode {
     ReadPendingValues();
     return values_ ? std::span<const RegStoredValue>(*values_) : std::span<const RegStoredValue>();
   }
+  // Reserves `bytes` of the tree's memory for what is about to be added,
+  // in one block: a large tree faults its memory in large pages.
+  void ReserveTreeMemory(size_t bytes) { arena_->Reserve(bytes); }
   // Bumped whenever the set of subkeys changes, so enumeration cursors can
   // tell they went stale.
   uint64_t revision() const { return revision_; }
@@ -115,20 +118,20 @@ class RegNode {
 
  private:
   friend class RegValueReader;
-  struct Pending {
+  using Values = std::pmr::vector<RegStoredValue>;
+  struct PendingList {
     const RegValueReader* reader;
     std::string_view text;
-    Pending* next;
-    Pending* last;  // in the first entry: the last one
+    PendingList* next;
+    PendingList* last;  // in the first entry: the last one
   };
-
-  using Values = std::pmr::vector<RegStoredValue>;
+  static constexpr uint32_t kPendingList = UINT32_MAX;
 
   explicit RegNode(Arena* arena);
   static const Children& NoChildren();
   void RebuildValueIndex();
   void ReadPendingValues() const {
-    if (pending_.load(std::memory_order_acquire)) ReadPendingValuesNow();
+    if (pending_reader_.load(std::memory_order_acquire)) ReadPendingValuesNow();
   }
   void ReadPendingValuesNow() const;
   void StoreArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
@@ -153,8 +156,11 @@ class RegNode {
   // loading a key with a huge number of values stays linear.
   ValueIndex* value_index_ = nullptr;
   uint64_t revision_ = 0;
-  // Value text not read yet, in the order it was given.
-  mutable std::atomic<Pending*> pending_{nullptr};
+  // Value text not read yet: what reads it, and where it is.
+  // A key given text more than once keeps a list of it (kPendingList).
+  mutable std::atomic<const RegValueReader*> pending_reader_{nullptr};
+  const void* pending_ = nullptr;
+  uint32_t pending_size_ = 0;
 };
 
 }  // namespace kestrel

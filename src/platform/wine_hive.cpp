@@ -17,6 +17,8 @@ constexpr size_t kMaxReportedProblems = 20;
 // Far beyond any real hive; keeps a stray huge file from exhausting memory.
 constexpr uint64_t kMaxHiveBytes = uint64_t(1) << 30;
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
+// Hives from this size on have their tree's memory reserved in one block.
+constexpr size_t kReserveFrom = size_t(1) << 20;
 
 // Decodes one UTF-8 sequence starting at s[i] to `p`; a byte that does not
 // start a well-formed sequence becomes U+FFFD on its own.
@@ -134,9 +136,7 @@ class HiveLines {
   bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     line_start_ = pos_;
-    const char* start = text_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', text_.size() - pos_);
-    size_t end = nl ? size_t(static_cast<const char*>(nl) - text_.data()) : text_.size();
+    const size_t end = FindEither(text_, pos_, '\n', '\n');
     line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;
@@ -362,6 +362,8 @@ class HiveParser {
 
 // Parses `text`, which lives as long as the tree of `root`.
 bool ParseKeptHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
+  // The keys of a hive take about as many bytes as its text.
+  if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size());
   auto reader = std::make_shared<HiveValueReader>();
   root.KeepWithTree(reader);
   HiveLoadReport local;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -107,6 +108,15 @@ void* Arena::do_allocate(size_t bytes, size_t alignment) {
   at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   next_ = reinterpret_cast<char*>(at + bytes);
   return reinterpret_cast<void*>(at);
+}
+
+void Arena::Reserve(size_t bytes) {
+  if (next_ && size_t(end_ - next_) >= bytes) return;
+  // Whole huge pages from half of one on: touching it costs one fault a page.
+  if (bytes >= kHugePage / 2) bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  blocks_.emplace_back(std::max(bytes, block_size_));
+  next_ = blocks_.back().data();
+  end_ = next_ + blocks_.back().size();
 }
 
 std::u16string_view Arena::Copy(std::u16string_view text) {
