@@ -14,10 +14,6 @@
 #include "platform/reg_hex.h"
 #include "platform/registry.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kestrel {
 
 // What a value line holds after its "=".
@@ -64,33 +60,31 @@ constexpr bool IsRegBlank(Ch c) {
   return c == Ch(' ') || c == Ch('\t') || c == Ch('\r');
 }
 
-// The position of the first of `a` or `b` in s[i..], or s.size().
+// The position of the first `c` in s[i..], or npos.
 template <typename Ch>
-size_t FindEither(std::basic_string_view<Ch> s, size_t i, Ch a, Ch b) {
-  const size_t n = s.size();
-#if defined(__SSE2__)
+size_t FindChar(std::basic_string_view<Ch> s, size_t i, Ch c) {
+  if (i >= s.size()) return std::basic_string_view<Ch>::npos;
   if constexpr (sizeof(Ch) == 1) {
-    const __m128i va = _mm_set1_epi8(char(a)), vb = _mm_set1_epi8(char(b));
-    for (; i + 16 <= n; i += 16) {
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
-      if (mask) return i + size_t(__builtin_ctz(unsigned(mask)));
-    }
+    const void* found = std::memchr(s.data() + i, static_cast<unsigned char>(c), s.size() - i);
+    return found ? size_t(static_cast<const Ch*>(found) - s.data()) : std::basic_string_view<Ch>::npos;
+  } else {
+    return s.find(c, i);
   }
-#endif
-  while (i < n && s[i] != a && s[i] != b) ++i;
-  return i;
 }
 
 // Where quoted text that starts at s[i] (just past the opening quote) ends:
 // the first `end` that no backslash escapes, or npos when the line ends first.
+// A backslash takes the character after it along, so an `end` is escaped
+// when an odd number of backslashes (after s[i]) stands right before it.
 template <typename Ch>
 size_t QuotedEnd(std::basic_string_view<Ch> s, size_t i, Ch end = Ch('"')) {
-  for (;;) {
-    i = FindEither(s, i, end, Ch('\\'));
-    if (i >= s.size()) return std::basic_string_view<Ch>::npos;
-    if (s[i] == end) return i;
-    i += 2;
+  for (size_t from = i;;) {
+    const size_t at = FindChar(s, from, end);
+    if (at == std::basic_string_view<Ch>::npos) return at;
+    size_t backslashes = 0;
+    while (at - backslashes > i && s[at - backslashes - 1] == Ch('\\')) ++backslashes;
+    if (backslashes % 2 == 0) return at;
+    from = at + 1;
   }
 }
 

@@ -136,7 +136,8 @@ class HiveLines {
   bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     line_start_ = pos_;
-    const size_t end = FindEither(text_, pos_, '\n', '\n');
+    size_t end = FindChar(text_, pos_, '\n');
+    if (end == std::string_view::npos) end = text_.size();
     line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;
