@@ -1,20 +1,24 @@
 // Loading a large Wine hive, timed against `wc -l` over the same file in the
 // same run: the loader reads the file once and should stay within a small
-// multiple of merely counting its lines.
+// multiple of merely counting its lines. The two are run in turn
+// (KESTREL_BENCH_RUNS times, 9 unless set) and the medians compared.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/reg_tree.h"
 #include "platform/wine_hive.h"
@@ -107,14 +111,22 @@ Timing Measure(const std::function<void()>& work) {
   return t;
 }
 
-Timing Best(Timing (*run)(), int runs) {
-  Timing best{1e300, 1e300};
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Medians of each, wall and CPU apart, over runs that alternate.
+std::pair<Timing, Timing> Interleaved(Timing (*a)(), Timing (*b)(), int runs) {
+  std::vector<double> a_wall, a_cpu, b_wall, b_cpu;
   for (int r = 0; r < runs; ++r) {
-    Timing t = run();
-    best.wall = std::min(best.wall, t.wall);
-    best.cpu = std::min(best.cpu, t.cpu);
+    Timing ta = a(), tb = b();
+    a_wall.push_back(ta.wall);
+    a_cpu.push_back(ta.cpu);
+    b_wall.push_back(tb.wall);
+    b_cpu.push_back(tb.cpu);
   }
-  return best;
+  return {{Median(a_wall), Median(a_cpu)}, {Median(b_wall), Median(b_cpu)}};
 }
 
 // `wc -l FILE`, started directly (no shell) with its output discarded.
@@ -147,7 +159,7 @@ Timing LoadOnce() {
 }
 
 void BM_LoadLargeHive(benchmark::State& state) {
-  Timing wc = Best(RunWc, 3);
+  Timing wc = RunWc();
   for (auto _ : state) state.SetIterationTime(LoadOnce().wall);
   state.counters["wc_l_ms"] = wc.wall * 1e3;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(HiveFile())));
@@ -159,19 +171,18 @@ BENCHMARK(BM_LoadLargeHive)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const auto& file = HiveFile();
-  // The figure that matters: best of a few runs of each, measured back to back.
+  // The figure that matters: each load against a `wc -l` run right before
+  // it. Every load builds its tree in fresh memory, as a test run does.
   RunWc();  // bring the file into the page cache for both
-  Timing wc = Best(RunWc, 5);
-  // The first load pays for fresh memory, as a test run does; later ones reuse
-  // what the previous tree gave back.
-  Timing first = LoadOnce();
-  Timing load = Best(LoadOnce, 4);
-  std::printf("first load %.0f ms wall / %.0f ms CPU: ratio %.1fx wall, %.1fx CPU\n", first.wall * 1e3,
-              first.cpu * 1e3, first.wall / wc.wall, first.cpu / wc.cpu);
-  std::printf("hive %.1f MB, %zu lines: load %.0f ms wall / %.0f ms CPU, wc -l %.1f ms wall / %.1f ms CPU;"
-              " ratio %.1fx wall, %.1fx CPU\n",
-              double(fs::file_size(file)) / (1 << 20), CountLines(file), load.wall * 1e3, load.cpu * 1e3,
-              wc.wall * 1e3, wc.cpu * 1e3, load.wall / wc.wall, load.cpu / wc.cpu);
+  const char* runs_text = std::getenv("KESTREL_BENCH_RUNS");
+  const int runs = std::max(1, runs_text ? std::atoi(runs_text) : 9);
+  auto [wc, load] = Interleaved(RunWc, LoadOnce, runs);
+  std::printf(
+      "hive %.1f MB, %zu lines, medians of %d interleaved runs: load %.1f ms wall / %.1f ms CPU,"
+      " wc -l %.1f ms wall / %.1f ms CPU; ratio %.1fx wall, %.1fx CPU\n",
+      double(fs::file_size(file)) / (1 << 20), CountLines(file), runs, load.wall * 1e3, load.cpu * 1e3, wc.wall * 1e3,
+      wc.cpu * 1e3, load.wall / wc.wall, load.cpu / wc.cpu);
+  std::fflush(stdout);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   fs::remove_all(file.parent_path());

@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <memory_resource>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestrel {
+
+struct BulkFile;
 
 // One block of memory, from the system's page allocator when it is large.
 class BulkMemory {
@@ -31,6 +35,7 @@ class BulkMemory {
 
  private:
   void Release();
+  friend bool MapBulkFile(const std::filesystem::path&, uint64_t, BulkFile&, std::string&);
 
   char* data_ = nullptr;
   size_t size_ = 0;
@@ -50,6 +55,13 @@ class Arena : public std::pmr::memory_resource {
   // Copies into the arena.
   std::u16string_view Copy(std::u16string_view text);
   const uint8_t* Copy(const uint8_t* bytes, size_t size);
+  // Makes sure the next `bytes` allocated come from one block.
+  void Reserve(size_t bytes);
+  // Keeps `object` alive as long as the arena.
+  void Keep(std::shared_ptr<const void> object) { kept_.push_back(std::move(object)); }
+  // Serializes what allocates from the arena once its owner is shared
+  // between threads (values read on first use).
+  std::mutex& Lock() { return lock_; }
 
  private:
   void* do_allocate(size_t bytes, size_t alignment) override;
@@ -57,6 +69,8 @@ class Arena : public std::pmr::memory_resource {
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
   std::vector<BulkMemory> blocks_;
+  std::vector<std::shared_ptr<const void>> kept_;
+  std::mutex lock_;
   char* next_ = nullptr;
   char* end_ = nullptr;
   size_t block_size_ = 4096;
@@ -72,5 +86,10 @@ struct BulkFile {
 // Reads the regular file at `path` (at most `max_bytes`). False with a reason
 // when it is missing, not a regular file, too large or unreadable.
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
+
+// The same, with the file mapped read-only (and its pages brought in at
+// once) where it can be: nothing is copied, and no fresh memory is zeroed
+// for it. Where it cannot be mapped it is read as above.
+bool MapBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/reg_hex.h"
+#include "platform/reg_value_line.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
 #include "platform/tree_registry.h"
@@ -46,13 +47,12 @@ RegRoot RootByName(std::u16string_view name, bool& known_other) {
   return RegRoot{};
 }
 
-// Reads a quoted string from s[i] (just after the opening quote) up to the
-// closing quote; returns the position of that quote or npos.
-size_t UnescapeQuoted(std::u16string_view s, size_t i, std::u16string& out) {
+// The text of a quoted string as exports escape it (the quotes already gone).
+void UnescapeExportText(std::u16string_view s, std::u16string& out) {
   out.clear();
-  while (i < s.size()) {
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
     char16_t c = s[i++];
-    if (c == u'"') return i - 1;
     if (c != u'\\' || i == s.size()) {
       out.push_back(c);
       continue;
@@ -70,8 +70,9 @@ size_t UnescapeQuoted(std::u16string_view s, size_t i, std::u16string& out) {
         out.push_back(e);
     }
   }
-  return std::u16string_view::npos;
 }
+
+constexpr RegLineSyntax kExportSyntax{.typed_strings = false, .delete_mark = true, .any_case = true};
 
 class ExportParser {
  public:
@@ -150,43 +151,33 @@ class ExportParser {
       if (!seen_key_) Problem("value outside a key");
       return;
     }
+    RegValueLine<char16_t> line;
+    if (RegLineProblem problem = SplitRegValueLine(t, kExportSyntax, line); problem != RegLineProblem::kNone) {
+      if (problem == RegLineProblem::kUnknownType) SkipContinuations(t);
+      return Problem(RegLineProblemText(problem));
+    }
     RegValue value;
-    size_t i = 1;
-    if (t[0] == u'"') {
-      i = UnescapeQuoted(t, 1, value.name);
-      if (i == std::u16string_view::npos) return Problem("unterminated value name");
-      ++i;
-    }
-    while (i < t.size() && IsBlank16(t[i])) ++i;
-    if (i == t.size() || t[i] != u'=') return Problem("missing \"=\" after the value name");
-    std::u16string_view data = TrimBlanks(t.substr(i + 1));
-    if (data == u"-") {
-      current_->RemoveValue(value.name);
-      return;
-    }
-    if (!data.empty() && data[0] == u'"') {
-      std::u16string text;
-      if (UnescapeQuoted(data, 1, text) == std::u16string_view::npos) return Problem("unterminated string");
-      value.type = RegType::kSz;
-      value.data = RegTextData(text);
-    } else if (StartsWithNoCase(data, u"dword:")) {
-      uint32_t n = 0;
-      if (!ParseHexNumber(data.substr(6), 8, n)) return Problem("unreadable dword value");
-      value.type = RegType::kDword;
-      value.data = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    } else if (StartsWithNoCase(data, u"hex:") || StartsWithNoCase(data, u"hex(")) {
-      size_t colon = data.find(u':');
-      value.type = RegType::kBinary;
-      bool type_ok = colon != std::u16string_view::npos &&
-                     (colon == 3 || (data[colon - 1] == u')' &&
-                                     ParseHexNumber(data.substr(4, colon - 5), 8, value.type)));
-      bool ok = ParseHex(type_ok ? data.substr(colon + 1) : data, value.data);
-      if (!type_ok || !ok) return Problem("unreadable hex value");
-      if (ansi_ && (value.type == RegType::kSz || value.type == RegType::kExpandSz || value.type == RegType::kMultiSz))
-        value.data = WidenAnsi(value.data);
-    } else {
-      SkipContinuations(t);
-      return Problem("unknown value type");
+    UnescapeExportText(line.name, value.name);
+    value.type = line.type;
+    switch (line.data) {
+      case RegLineData::kDelete: current_->RemoveValue(value.name); return;
+      case RegLineData::kString: {
+        std::u16string text;
+        UnescapeExportText(line.text, text);
+        value.data = RegTextData(text);
+        break;
+      }
+      case RegLineData::kDword: {
+        const uint32_t n = line.dword;
+        value.data = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        break;
+      }
+      case RegLineData::kHex:
+        if (!ParseHex(line.text, value.data) || !line.hex_type_ok) return Problem(kRegHexProblem);
+        if (ansi_ &&
+            (value.type == RegType::kSz || value.type == RegType::kExpandSz || value.type == RegType::kMultiSz))
+          value.data = WidenAnsi(value.data);
+        break;
     }
     current_->SetValue(std::move(value));
     ++report_.values;

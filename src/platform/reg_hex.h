@@ -29,6 +29,11 @@ bool ParseHexList(std::basic_string_view<Ch> text, std::vector<uint8_t>& out, bo
     while (i < n && (text[i] == Ch(' ') || text[i] == Ch('\t') || text[i] == Ch('\r'))) ++i;
   };
   for (;;) {
+    // The usual run of "xx," items, read without the general steps below.
+    for (int hi, lo; i + 3 <= n && text[i + 2] == Ch(',') && (hi = HexDigitValue(text[i])) >= 0 &&
+                     (lo = HexDigitValue(text[i + 1])) >= 0;
+         i += 3)
+      out.push_back(uint8_t(hi * 16 + lo));
     skip_blanks();
     if (i == n) return true;
     if (text[i] == Ch('\\')) {

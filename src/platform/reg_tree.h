@@ -4,6 +4,7 @@
 // case; names are matched without regard to case. A tree lives in the arena
 // of its root key: keys, names and data are freed together with the root.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,26 @@ struct RegStoredValue {
   RegValue ToRegValue() const { return {std::u16string(name), type, {data.begin(), data.end()}}; }
 };
 
+class RegNode;
+
+// Reads the values of keys whose values were left as text when their file
+// was loaded (a large hive holds far more than a run asks for). Kept alive
+// with the tree; a key's values are read the first time anything asks for
+// them, once, under the lock of the tree's arena.
+class RegValueReader {
+ public:
+  virtual ~RegValueReader() = default;
+
+ protected:
+  friend class RegNode;
+  // Stores the values that `text` (one stretch given to SetPendingValues)
+  // holds into `key`, with the calls below.
+  virtual void ReadValues(std::string_view text, RegNode& key) const = 0;
+  static uint8_t* AllocateValueData(RegNode& key, size_t size);
+  static void StoreValue(RegNode& key, std::u16string_view name, RegType type, std::span<const uint8_t> data,
+                         bool in_arena);
+};
+
 class RegNode {
  public:
   using Children = std::pmr::map<std::u16string_view, RegNode*, NoCaseLess>;
@@ -52,8 +73,14 @@ class RegNode {
   // A mount point: this key stands for another tree's key.
   const RegNode* graft = nullptr;
 
-  const Children& children() const { return children_; }
-  std::span<const RegStoredValue> values() const { return values_; }
+  const Children& children() const { return children_ ? *children_ : NoChildren(); }
+  std::span<const RegStoredValue> values() const {
+    ReadPendingValues();
+    return values_ ? std::span<const RegStoredValue>(*values_) : std::span<const RegStoredValue>();
+  }
+  // Reserves `bytes` of the tree's memory for what is about to be added,
+  // in one block: a large tree faults its memory in large pages.
+  void ReserveTreeMemory(size_t bytes) { arena_->Reserve(bytes); }
   // Bumped whenever the set of subkeys changes, so enumeration cursors can
   // tell they went stale.
   uint64_t revision() const { return revision_; }
@@ -78,13 +105,37 @@ class RegNode {
   void SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
   bool RemoveValue(std::u16string_view name);
 
+  // Leaves `text` for `reader` to read into this key's values when they are
+  // first asked for, after what was stored or left before. `text` and
+  // `reader` must live as long as the tree (KeepWithTree).
+  void SetPendingValues(const RegValueReader& reader, std::string_view text);
+  // Keeps `object` alive as long as this key's tree.
+  void KeepWithTree(std::shared_ptr<const void> object);
+
   // Walks (and with `create`, makes) a "\"-separated path; empty components
   // are skipped. Links and grafts are not followed. Null when missing.
   RegNode* Descend(std::u16string_view path, bool create);
 
  private:
+  friend class RegValueReader;
+  using Values = std::pmr::vector<RegStoredValue>;
+  struct PendingList {
+    const RegValueReader* reader;
+    std::string_view text;
+    PendingList* next;
+    PendingList* last;  // in the first entry: the last one
+  };
+  static constexpr uint32_t kPendingList = UINT32_MAX;
+
   explicit RegNode(Arena* arena);
+  static const Children& NoChildren();
   void RebuildValueIndex();
+  void ReadPendingValues() const {
+    if (pending_reader_.load(std::memory_order_acquire)) ReadPendingValuesNow();
+  }
+  void ReadPendingValuesNow() const;
+  void StoreArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
+  const RegStoredValue* FindStoredValue(std::u16string_view name) const;
 
   struct FoldHash {
     size_t operator()(std::u16string_view s) const;
@@ -97,12 +148,19 @@ class RegNode {
   // Declared first: it outlives the containers that allocate from it.
   std::unique_ptr<Arena> own_arena_;
   Arena* arena_;
-  Children children_;
-  std::pmr::vector<RegStoredValue> values_;
+  // Made when the first subkey or value comes: most keys of a large tree
+  // have no subkeys, many no values.
+  Children* children_ = nullptr;
+  Values* values_ = nullptr;
   // Value name -> position; kept only for keys with many values so that
   // loading a key with a huge number of values stays linear.
   ValueIndex* value_index_ = nullptr;
   uint64_t revision_ = 0;
+  // Value text not read yet: what reads it, and where it is.
+  // A key given text more than once keeps a list of it (kPendingList).
+  mutable std::atomic<const RegValueReader*> pending_reader_{nullptr};
+  const void* pending_ = nullptr;
+  uint32_t pending_size_ = 0;
 };
 
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 
 #include "platform/bulk_memory.h"
 #include "platform/reg_hex.h"
+#include "platform/reg_value_line.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -16,8 +17,8 @@ constexpr size_t kMaxReportedProblems = 20;
 // Far beyond any real hive; keeps a stray huge file from exhausting memory.
 constexpr uint64_t kMaxHiveBytes = uint64_t(1) << 30;
 constexpr std::string_view kHeader = "WINE REGISTRY Version 2";
-
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Hives from this size on have their tree's memory reserved in one block.
+constexpr size_t kReserveFrom = size_t(1) << 20;
 
 // Decodes one UTF-8 sequence starting at s[i] to `p`; a byte that does not
 // start a well-formed sequence becomes U+FFFD on its own.
@@ -113,41 +114,140 @@ size_t UnescapeTo(std::string_view s, size_t i, char end, char16_t*& p) {
   return result;
 }
 
-// Where UnescapeTo will stop: the first `end` from s[i] that no backslash
-// escapes, or s.size(). An escape sequence never holds `end` (a quote or "]")
-// beyond the character right after its backslash.
-size_t UnescapedEnd(std::string_view s, size_t i, char end) {
-  while (i < s.size() && s[i] != end) i += s[i] == '\\' ? 2 : 1;
-  return i < s.size() ? i : s.size();
-}
-
-// The same into `out`, sized for the text up to `end` only: a name before a
-// value of hundreds of megabytes must not take a buffer that size.
-size_t Unescape(std::string_view s, size_t i, char end, std::u16string& out) {
-  out.resize(UnescapedEnd(s, i, end) - i);
+// The same into `out`, for escaped text that holds no unescaped `end`.
+void Unescape(std::string_view s, char end, std::u16string& out) {
+  out.resize(s.size());
   char16_t* p = out.data();
-  const size_t result = UnescapeTo(s, i, end, p);
+  UnescapeTo(s, 0, end, p);
   out.resize(size_t(p - out.data()));
-  return result;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+constexpr RegLineSyntax kHiveSyntax{.typed_strings = true, .delete_mark = false, .any_case = false};
+
+// The lines of hive text. A continuation line (of a hex list) is indented.
+class HiveLines {
+ public:
+  explicit HiveLines(std::string_view text) : text_(text) {}
+
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    line_start_ = pos_;
+    size_t end = FindChar(text_, pos_, '\n');
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = end + 1;
+    ++line_no_;
+    return true;
+  }
+
+  // The next line when it continues the item being read; anything else
+  // starts a new item and leaves the list cut short, and that line is read
+  // again on its own.
+  bool NextContinuation(std::string_view& line) {
+    size_t saved_pos = pos_, saved_start = line_start_, saved_line = line_no_;
+    if (Next(line) && !line.empty() && IsRegBlank(line[0])) return true;
+    pos_ = saved_pos;
+    line_start_ = saved_start;
+    line_no_ = saved_line;
+    return false;
+  }
+
+  void SkipContinuations(std::string_view line) {
+    SkipContinuationLines(line, [this](std::string_view& next) { return NextContinuation(next); });
+  }
+
+  size_t line_no() const { return line_no_; }
+  size_t line_start() const { return line_start_; }  // where the last line read begins
+  size_t pos() const { return pos_; }                // where the next line begins
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t line_start_ = 0;
+  size_t line_no_ = 0;
+};
+
+// Reads a key's value lines: checks them all when the hive loads, and
+// decodes and stores them the first time the key's values are asked for.
+class HiveValueReader : public RegValueReader {
+ public:
+  // Reads the value line `line` (and the continuation lines of a hex list
+  // from `lines`). With `key` the value is stored there; without it the line
+  // is only checked. Null, or what makes the line unreadable.
+  static const char* ReadLine(std::string_view line, HiveLines& lines, RegNode* key, std::u16string& name,
+                              std::vector<uint8_t>& bytes) {
+    RegValueLine<char> value;
+    if (RegLineProblem problem = SplitRegValueLine(line, kHiveSyntax, value); problem != RegLineProblem::kNone) {
+      if (problem == RegLineProblem::kUnknownType) lines.SkipContinuations(line);
+      return RegLineProblemText(problem);
+    }
+    if (value.data == RegLineData::kHex) {
+      bytes.clear();
+      bool ok =
+          ParseHexLines(value.text, bytes, [&lines](std::string_view& next) { return lines.NextContinuation(next); });
+      if (!ok || !value.hex_type_ok) return kRegHexProblem;
+    }
+    if (!key) return nullptr;
+    Unescape(value.name, '"', name);
+    switch (value.data) {
+      case RegLineData::kString: {
+        // Decoded straight into the tree's memory, sized for the escaped
+        // text, so that a value of hundreds of megabytes is held once.
+        const size_t room = value.text.size() + 1;  // the terminator
+        auto* units = reinterpret_cast<char16_t*>(AllocateValueData(*key, room * sizeof(char16_t)));
+        char16_t* p = units;
+        UnescapeTo(value.text, 0, '"', p);
+        *p++ = 0;
+        if constexpr (std::endian::native == std::endian::big)
+          for (char16_t* q = units; q != p; ++q) *q = char16_t((*q >> 8) | (*q << 8));
+        StoreValue(*key, name, value.type,
+                   {reinterpret_cast<const uint8_t*>(units), size_t(p - units) * sizeof(char16_t)}, true);
+        break;
+      }
+      case RegLineData::kDword: {
+        const uint32_t n = value.dword;
+        const uint8_t data[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+        StoreValue(*key, name, value.type, data, false);
+        break;
+      }
+      case RegLineData::kHex: StoreValue(*key, name, value.type, bytes, false); break;
+      case RegLineData::kDelete: break;
+    }
+    return nullptr;
+  }
+
+ protected:
+  // Everything but value lines was taken in when the hive loaded, and the
+  // problems of value lines reported then.
+  void ReadValues(std::string_view text, RegNode& key) const override {
+    HiveLines lines(text);
+    std::u16string name;
+    std::vector<uint8_t> bytes;
+    std::string_view line;
+    while (lines.Next(line))
+      if (!line.empty() && (line[0] == '"' || line[0] == '@')) ReadLine(line, lines, &key, name, bytes);
+  }
+};
+
 class HiveParser {
  public:
-  HiveParser(std::string_view text, RegNode& root, HiveLoadReport& report)
-      : text_(text), root_(root), report_(report) {}
+  HiveParser(std::string_view text, RegNode& root, const RegValueReader& reader, HiveLoadReport& report)
+      : lines_(text), root_(root), reader_(reader), report_(report) {}
 
   bool Run() {
     std::string_view line;
-    if (!NextLine(line) || !StartsWith(line, kHeader)) {
+    if (!lines_.Next(line) || !StartsWith(line, kHeader)) {
       report_.problems.push_back("not a Wine registry file (no \"WINE REGISTRY Version 2\" header)");
       return false;
     }
-    while (NextLine(line)) {
-      item_line_ = line_no_;
+    while (lines_.Next(line)) {
+      item_line_ = lines_.line_no();
       if (line.empty()) continue;
       switch (line[0]) {
         case ';': break;
@@ -157,22 +257,11 @@ class HiveParser {
         default: Problem("unreadable line");
       }
     }
+    EndKey(lines_.text().size());
     return true;
   }
 
  private:
-  bool NextLine(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const char* start = text_.data() + pos_;
-    const void* nl = std::memchr(start, '\n', text_.size() - pos_);
-    size_t end = nl ? size_t(static_cast<const char*>(nl) - text_.data()) : text_.size();
-    line = text_.substr(pos_, end - pos_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos_ = end + 1;
-    ++line_no_;
-    return true;
-  }
-
   void Problem(const char* what) {
     ++report_.skipped_lines;
     if (report_.problems.size() < kMaxReportedProblems)
@@ -184,158 +273,121 @@ class HiveParser {
     if (line == "#link" && current_) current_->link = true;
   }
 
-  void KeyLine(std::string_view line) {
+  // The lines of the current key up to `end` hold its values.
+  void EndKey(size_t end) {
+    if (current_ && key_has_values_)
+      current_->SetPendingValues(reader_, lines_.text().substr(key_values_, end - key_values_));
     current_ = nullptr;
-    if (Unescape(line, 1, ']', path_) == std::string_view::npos) {
+    key_has_values_ = false;
+  }
+
+  void KeyLine(std::string_view line) {
+    EndKey(lines_.line_start());
+    size_t close = QuotedEnd(line, 1, ']');
+    if (close == std::string_view::npos) {
       Problem("unterminated key line");
       return;
     }
     ++report_.keys;
+    current_ = KeyNode(line.substr(1, close - 1));
+    key_values_ = lines_.pos();
+  }
+
+  // The key the escaped path `raw` names, made where missing. Keys come in
+  // tree order, so the ancestors of the previous key are reused by their
+  // text as written; only new names are decoded.
+  RegNode* KeyNode(std::string_view raw) {
+    parts_.clear();
+    for (size_t start = 0;;) {
+      const void* found = std::memchr(raw.data() + start, '\\', raw.size() - start);
+      if (!found) {
+        parts_.push_back(raw.substr(start));
+        break;
+      }
+      const size_t at = size_t(static_cast<const char*>(found) - raw.data());
+      // Any escape but "\\" (the separator) goes the long way.
+      if (at + 1 == raw.size() || raw[at + 1] != '\\') return KeyNodeDecoded(raw);
+      parts_.push_back(raw.substr(start, at - start));
+      start = at + 2;
+    }
     RegNode* node = &root_;
-    size_t depth = 0, start = 0;
-    std::u16string_view path(path_);
-    while (start <= path.size()) {
-      size_t end = path.find(u'\\', start);
-      if (end == std::u16string_view::npos) end = path.size();
-      std::u16string_view part = path.substr(start, end - start);
-      start = end + 1;
+    size_t depth = 0;
+    for (std::string_view part : parts_) {
       if (part.empty()) continue;
-      // Keys come in tree order: reuse the ancestors of the previous key.
       if (depth < chain_.size() && chain_[depth].first == part) {
         node = chain_[depth].second;
       } else {
         chain_.resize(depth);
-        node = &node->AddChild(part);
-        chain_.emplace_back(std::u16string(part), node);
+        Unescape(part, ']', name_);
+        node = &node->AddChild(name_);
+        chain_.emplace_back(part, node);
       }
       ++depth;
     }
     chain_.resize(depth);
-    current_ = node;
+    return node;
+  }
+
+  RegNode* KeyNodeDecoded(std::string_view raw) {
+    chain_.clear();
+    Unescape(raw, ']', path_);
+    return root_.Descend(path_, true);
   }
 
   void ValueLine(std::string_view line) {
     if (!current_) {
       Problem("value outside a key");
-      SkipContinuations(line);
+      lines_.SkipContinuations(line);
       return;
     }
-    // Name and data are read into buffers kept from value to value; the
-    // tree copies them into its arena.
-    name_.clear();
-    data_.clear();
-    std::span<const uint8_t> string;  // a string's data, already in the tree
-    RegType type = RegType::kBinary;
-    size_t i = 1;
-    if (line[0] == '"') {
-      i = Unescape(line, 1, '"', name_);
-      if (i == std::string_view::npos) {
-        Problem("unterminated value name");
-        return;
-      }
-      ++i;
-    }
-    while (i < line.size() && IsBlankByte(line[i])) ++i;
-    if (i == line.size() || line[i] != '=') {
-      Problem("missing \"=\" after the value name");
-      return;
-    }
-    ++i;
-    while (i < line.size() && IsBlankByte(line[i])) ++i;
-    std::string_view data = line.substr(i);
-    if (!data.empty() && data[0] == '"') {
-      type = RegType::kSz;
-      if (!ParseString(data, string)) return Problem("unterminated string");
-    } else if (StartsWith(data, "str(")) {
-      size_t close = data.find("):\"");
-      if (close == std::string_view::npos || !ParseHexNumber(data.substr(4, close - 4), 8, type))
-        return Problem("unreadable string type");
-      if (!ParseString(data.substr(close + 2), string)) return Problem("unterminated string");
-    } else if (StartsWith(data, "dword:")) {
-      uint32_t n = 0;
-      if (!ParseHexNumber(data.substr(6), 8, n)) return Problem("unreadable dword value");
-      type = RegType::kDword;
-      data_.assign({uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
-    } else if (StartsWith(data, "hex:") || StartsWith(data, "hex(")) {
-      size_t colon = data.find(':');
-      bool type_ok = colon != std::string_view::npos &&
-                     (colon == 3 || (data[colon - 1] == ')' &&
-                                     ParseHexNumber(data.substr(4, colon - 5), 8, type)));
-      bool ok = ParseHex(type_ok ? data.substr(colon + 1) : data, data_);
-      if (!type_ok || !ok) return Problem("unreadable hex value");
-    } else {
-      SkipContinuations(line);
-      return Problem("unknown value type");
-    }
-    if (string.data())
-      current_->SetArenaValue(name_, type, string);
-    else
-      current_->SetValue(name_, type, data_);
+    if (const char* problem = HiveValueReader::ReadLine(line, lines_, nullptr, name_, bytes_)) return Problem(problem);
+    key_has_values_ = true;
     ++report_.values;
   }
 
-  // A quoted string value with its terminator, as UTF-16 LE bytes. It is
-  // decoded straight into the tree's memory, sized for the rest of the line,
-  // so that a value of hundreds of megabytes is held once besides the file.
-  bool ParseString(std::string_view data, std::span<const uint8_t>& out) {
-    const size_t room = UnescapedEnd(data, 1, '"') - 1 + 1;  // the text up to the quote, and the terminator
-    auto* units = reinterpret_cast<char16_t*>(current_->AllocateValueData(room * sizeof(char16_t)));
-    char16_t* p = units;
-    if (UnescapeTo(data, 1, '"', p) == std::string_view::npos) return false;
-    *p++ = 0;
-    if constexpr (std::endian::native == std::endian::big)
-      for (char16_t* q = units; q != p; ++q) *q = char16_t((*q >> 8) | (*q << 8));
-    out = {reinterpret_cast<const uint8_t*>(units), size_t(p - units) * sizeof(char16_t)};
-    return true;
-  }
-
-  // A continuation line is indented; anything else starts a new item and
-  // leaves the list cut short, and that line is read again on its own.
-  bool NextContinuation(std::string_view& line) {
-    size_t saved_pos = pos_, saved_line = line_no_;
-    if (NextLine(line) && !line.empty() && IsBlankByte(line[0])) return true;
-    pos_ = saved_pos;
-    line_no_ = saved_line;
-    return false;
-  }
-
-  bool ParseHex(std::string_view first, std::vector<uint8_t>& out) {
-    return ParseHexLines(first, out, [this](std::string_view& line) { return NextContinuation(line); });
-  }
-
-  void SkipContinuations(std::string_view line) {
-    SkipContinuationLines(line, [this](std::string_view& next) { return NextContinuation(next); });
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  size_t line_no_ = 0;
+  HiveLines lines_;
   size_t item_line_ = 0;  // where the item being read began
   RegNode& root_;
+  const RegValueReader& reader_;
   HiveLoadReport& report_;
   RegNode* current_ = nullptr;
+  size_t key_values_ = 0;  // where the current key's value lines begin
+  bool key_has_values_ = false;
   std::u16string path_;
   std::u16string name_;
-  std::vector<uint8_t> data_;
-  std::vector<std::pair<std::u16string, RegNode*>> chain_;
+  std::vector<uint8_t> bytes_;
+  std::vector<std::string_view> parts_;
+  // The keys of the last path read, with their names as written.
+  std::vector<std::pair<std::string_view, RegNode*>> chain_;
 };
+
+// Parses `text`, which lives as long as the tree of `root`.
+bool ParseKeptHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
+  // The keys of a hive take about as many bytes as its text.
+  if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size());
+  auto reader = std::make_shared<HiveValueReader>();
+  root.KeepWithTree(reader);
+  HiveLoadReport local;
+  return HiveParser(text, root, *reader, report ? *report : local).Run();
+}
 
 }  // namespace
 
 bool ParseWineHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
-  HiveLoadReport local;
-  HiveParser parser(text, root, report ? *report : local);
-  return parser.Run();
+  auto copy = std::make_shared<const std::string>(text);
+  root.KeepWithTree(copy);
+  return ParseKeptHive(*copy, root, report);
 }
 
 bool LoadWineHiveFile(const std::filesystem::path& file, RegNode& root, HiveLoadReport* report) {
-  BulkFile bytes;
+  auto bytes = std::make_shared<BulkFile>();
   std::string reason;
-  if (!ReadBulkFile(file, kMaxHiveBytes, bytes, reason)) {
+  if (!MapBulkFile(file, kMaxHiveBytes, *bytes, reason)) {
     if (report) report->problems.push_back(reason.empty() ? "cannot read " + file.string() : reason);
     return false;
   }
-  return ParseWineHive(bytes.View(), root, report);
+  root.KeepWithTree(bytes);
+  return ParseKeptHive(bytes->View(), root, report);
 }
 
 }  // namespace kestrel

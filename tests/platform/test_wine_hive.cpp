@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/reg_value_line.h"
 #include "platform/text.h"
 #include "platform/tree_registry.h"
 #include "platform/wine/prefix_registry.h"
@@ -220,6 +221,75 @@ TEST(WineHive, HugeValueAndManyValuesLoad) {
   EXPECT_EQ(hive.Get(u"K", u"hex").data.size(), 100001u);
   EXPECT_EQ(hive.Get(u"Many", u"V19999").type, RegType::kDword);
   EXPECT_EQ(hive.report.values, 20002u);
+}
+
+TEST(WineHive, AKeyMetAgainKeepsItsValuesInOrder) {
+  // Values are read when first asked for; what each stretch of the file says
+  // still applies in file order, and a name keeps its first spelling.
+  Hive hive(std::string(kHead) +
+            "[K]\n\"One\"=\"1\"\n\"Two\"=\"2\"\n"
+            "[Other]\n\"x\"=\"y\"\n"
+            "[K]\n\"ONE\"=dword:00000001\n\"Three\"=\"3\"\n"
+            "[k]\n\"two\"=\"2b\"\n");
+  RegKey key;
+  ASSERT_EQ(hive.reg->OpenKey(RegRoot::kLocalMachine, u"K", reg_access::kRead, key), RegError::kSuccess);
+  std::vector<std::u16string> names;
+  std::u16string name;
+  for (uint32_t i = 0; hive.reg->EnumValue(key, i, 260, name) == RegError::kSuccess; ++i) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"One", u"Two", u"Three"}));
+  EXPECT_EQ(hive.Get(u"K", u"one").type, RegType::kDword);
+  EXPECT_EQ(hive.Get(u"K", u"Two").data, Text(u"2b"));
+  EXPECT_EQ(hive.Get(u"Other", u"x").data, Text(u"y"));
+  EXPECT_EQ(hive.report.values, 6u);
+}
+
+TEST(WineHive, ValuesAreReadFromTheFileAsItWasLoaded) {
+  testing::TempDir dir;
+  dir.Write("system.reg", std::string(kHead) + "[K]\n\"v\"=\"loaded\"\n\"h\"=hex:01,\\\n  02\n");
+  auto root = std::make_shared<RegNode>();
+  HiveLoadReport report;
+  ASSERT_TRUE(LoadWineHiveFile(dir.path() / "system.reg", *root, &report));
+  // Wine saves a hive to a new file and renames it over the old one.
+  dir.Write("new.reg", std::string(kHead) + "[K]\n\"v\"=\"changed later\"\n");
+  std::filesystem::rename(dir.path() / "new.reg", dir.path() / "system.reg");
+  TreeRegistry reg({{RegRoot::kLocalMachine, u"", root, root.get()}});
+  RegKey key;
+  RegValue value;
+  ASSERT_EQ(reg.OpenKey(RegRoot::kLocalMachine, u"K", reg_access::kRead, key), RegError::kSuccess);
+  ASSERT_EQ(reg.QueryValue(key, u"v", &value), RegError::kSuccess);
+  EXPECT_EQ(value.data, Text(u"loaded"));
+  ASSERT_EQ(reg.QueryValue(key, u"h", &value), RegError::kSuccess);
+  EXPECT_EQ(value.data, (Bytes{1, 2}));
+}
+
+TEST(RegValueLine, EachFormatReadsItsOwnForms) {
+  const RegLineSyntax hive{.typed_strings = true, .delete_mark = false, .any_case = false};
+  const RegLineSyntax export_file{.typed_strings = false, .delete_mark = true, .any_case = true};
+  struct Case {
+    std::string_view line;
+    RegLineProblem as_hive, as_export;
+  };
+  const Case cases[] = {
+      {R"-("a"=str(2):"x")-", RegLineProblem::kNone, RegLineProblem::kUnknownType},
+      {R"-("a"=str(2)"x")-", RegLineProblem::kStringType, RegLineProblem::kUnknownType},
+      {R"-("a"=DWORD:1)-", RegLineProblem::kUnknownType, RegLineProblem::kNone},
+      {R"-("a"=HEX(2):41)-", RegLineProblem::kUnknownType, RegLineProblem::kNone},
+      {R"-("a"=-)-", RegLineProblem::kUnknownType, RegLineProblem::kNone},
+      {R"-("a\"b"  =  "c\\")-", RegLineProblem::kNone, RegLineProblem::kNone},
+      {R"-("a"="c\")-", RegLineProblem::kString, RegLineProblem::kString},
+      {R"-("a\")-", RegLineProblem::kName, RegLineProblem::kName},
+      {R"-(@ "x")-", RegLineProblem::kEquals, RegLineProblem::kEquals},
+      {R"-(@=dword:123456789)-", RegLineProblem::kDword, RegLineProblem::kDword},
+  };
+  RegValueLine<char> out;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitRegValueLine(c.line, hive, out), c.as_hive) << c.line;
+    EXPECT_EQ(SplitRegValueLine(c.line, export_file, out), c.as_export) << c.line;
+  }
+  ASSERT_EQ(SplitRegValueLine(std::string_view(R"-("n\"x" = str(7):"a\0b\0" )-"), hive, out), RegLineProblem::kNone);
+  EXPECT_EQ(out.name, R"-(n\"x)-");
+  EXPECT_EQ(out.type, RegType::kMultiSz);
+  EXPECT_EQ(out.text, R"-(a\0b\0)-");
 }
 
 // A prefix folder with the three hives.
