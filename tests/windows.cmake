@@ -58,3 +58,15 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_cli_check.cmake)
   set_tests_properties(windows_cli_machine_run PROPERTIES LABELS core TIMEOUT 600 FIXTURES_REQUIRED windows_prefix)
 endif()
+
+# Both worlds agree: the Linux kestrel-cli reading a prefix's files and
+# kestrel-cli.exe reading the same prefix through Wine give the same logs
+# (tests/windows/agreement.sh). Needs the Linux build's program.
+set(KESTREL_LINUX_CLI ${PROJECT_SOURCE_DIR}/build/bin/kestrel-cli CACHE FILEPATH
+    "The Linux kestrel-cli the agreement test compares with")
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME windows_agreement
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement.sh ${KESTREL_LINUX_CLI}
+                   $<TARGET_FILE:kestrel-cli> ${CMAKE_BINARY_DIR}/agreement)
+  set_tests_properties(windows_agreement PROPERTIES LABELS windows TIMEOUT 900 SKIP_RETURN_CODE 77)
+endif()
