@@ -46,6 +46,10 @@ printf 'keep' >"$c/KAgree/Keep/keep.log"
 printf 'yy' >"$c/KAgree/Sub/c.log"
 printf 'zzz' >"$c/KAgree/Sub/Deeper/d.log"
 printf 'ü' >"$c/KAgree/Ünï/é.log"
+mkdir -p "$c/KAgreeLinks/Real"
+printf 'r' >"$c/KAgreeLinks/Real/r.log"
+ln -s Real "$c/KAgreeLinks/LinkToReal"
+ln -s Real/r.log "$c/KAgreeLinks/link.log"
 head -c 3000 /dev/zero >"$user_dir/KAgree/big.log"
 printf '[Recent]\r\nFile1=a\r\nFile2=b\r\n[Options]\r\nSize=1\r\n' >"$user_dir/KAgree/app.ini"
 printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
@@ -98,6 +102,9 @@ plugin variables '[DISK]' \
   '5=%ProgramFiles%\KAgree\*.*' \
   '6=%APPDATA%\KAgree /E' \
   '7=%TEMP%\KAgreeNone\*.*'
+plugin links '[DISK]' \
+  '0=C:\KAgreeLinks\*.* /S /C' \
+  '1=C:\KAgreeLinks\link.log'
 plugin ini '[DISK]' \
   '0=INIFILE=%APPDATA%\KAgree\app.ini|Recent' \
   '1=INIFILE=%APPDATA%\KAgree\app.ini|Options|Size' \
@@ -105,9 +112,12 @@ plugin ini '[DISK]' \
   '3=INIFILE=%APPDATA%\KAgree\missing.ini|Recent' \
   '4=INIFILE=%APPDATA%\KAgree\app.ini|NoSection'
 
-# Expected differences: none so far. Add "plugin-name: reason" lines here
-# when one of the readers cannot be mended.
-EXPECTED=""
+# Expected differences, one line each: the plug-in, a pattern that every
+# line that differs must match, and the reason, separated by ";". Anything else that differs
+# fails the test.
+EXPECTED="links;LinkToReal|^[-+](Files|Folders) Deleted;Wine 8 shows a host's symbolic link to a folder as a plain \
+folder, without FILE_ATTRIBUTE_REPARSE_POINT, so kestrel-cli.exe under Wine walks into it. On Windows a junction or \
+symbolic link carries that attribute and is listed and not entered, as the Linux reader does with the link"
 
 # The entries of each action as a set: every block from one "[" line to the
 # next is sorted; the "Testing:" line goes.
@@ -136,8 +146,10 @@ for cln in "$work"/*.cln; do
     cat "$work/$name.linux.err" "$work/$name.windows.err"
     failed=1
   elif ! diff -u "$work/$name.linux.sorted" "$work/$name.windows.sorted" >"$work/$name.diff"; then
-    if echo "$EXPECTED" | grep -q "^$name:"; then
-      echo "agreement: $name differs as expected: $(echo "$EXPECTED" | grep "^$name:")"
+    expected=$(echo "$EXPECTED" | grep "^$name;")
+    pattern=$(echo "$expected" | cut -d';' -f2)
+    if [ -n "$expected" ] && ! grep '^[-+][^-+]' "$work/$name.diff" | grep -Eqv "$pattern"; then
+      echo "agreement: $name differs as expected: $(echo "$expected" | cut -d';' -f3)"
     else
       echo "agreement: $name: the logs differ (- Linux, + Windows):"
       cat "$work/$name.diff"
