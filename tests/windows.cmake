@@ -11,9 +11,10 @@
 #   prefix through POSIX calls (openat, fstatat, symbolic links for the
 #   drives) and is not built for Windows;
 # - POSIX permissions, FIFOs, sockets, extended attributes and a child
-#   process made with fork (support/unprivileged, support/run_program:
-#   test_ini_file, test_plugin_writer, the rest of tests/app/): what they
-#   check does not exist on Windows;
+#   process made with fork (support/unprivileged, support/run_program: the
+#   rest of tests/app/, and the few cases of test_ini_file and
+#   test_plugin_writer that are left out there with #ifndef _WIN32 and their
+#   reason): what they check does not exist on Windows;
 # - strace (test_strace_read_only) and the hostile-tree run, which need Linux;
 # - tests/differential/ and tests/wine/, which compare the Linux build with
 #   Wine.
@@ -22,12 +23,12 @@ target_include_directories(kestrel_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DI
 target_link_libraries(kestrel_test_support PUBLIC kestrel_core GTest::gtest GTest::gmock)
 
 set(windows_suite_platform
-    platform/test_deep_key_tree.cpp platform/test_memory_registry.cpp platform/test_reg_export.cpp
+    platform/test_deep_key_tree.cpp platform/test_ini_file.cpp platform/test_memory_registry.cpp
+    platform/test_reg_export.cpp
     platform/test_text.cpp platform/test_text_encoding.cpp)
 file(GLOB windows_native_tests CONFIGURE_DEPENDS platform/win32/*.cpp)
 list(APPEND windows_suite_platform ${windows_native_tests})
 file(GLOB windows_suite_document CONFIGURE_DEPENDS document/*.cpp)
-list(FILTER windows_suite_document EXCLUDE REGEX "/test_plugin_writer\\.cpp$")
 set(windows_suite_lint lint/test_plugin_lint.cpp)
 set(windows_suite_testrun testrun/test_registry_evaluation.cpp testrun/test_run_results.cpp)
 
