@@ -45,8 +45,9 @@ RegError EnumName(size_t name_buffer_chars, size_t limit, std::u16string& name, 
   DWORD chars = DWORD(buffer.size());
   const LSTATUS status = enumerate(buffer.data(), &chars);
   if (status != ERROR_SUCCESS) return Error(status);
-  // Some implementations (Wine's RegEnumValueW) fill the buffer to the last
-  // unit, leaving no room for the terminator, rather than say it is short.
+  // A name with no room left for its terminator is too long for the caller's
+  // buffer, whatever the system said (Wine's RegEnumValueW answers success
+  // for a name exactly as long as the buffer).
   if (size_t(chars) + 1 > name_buffer_chars) return RegError::kMoreData;
   name = Utf16(std::wstring_view(buffer.data(), chars));
   return RegError::kSuccess;
