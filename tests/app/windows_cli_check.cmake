@@ -1,7 +1,8 @@
 # Runs kestrel-cli.exe under wine on the machine (the test prefix) and checks
 # its log: wide arguments (a plug-in named with non-ASCII letters), the native
 # registry, files found through the native file system with a non-ASCII
-# folder name written to the pipe as UTF-8, and --prefix refused.
+# folder name written to the pipe as UTF-8, --registry in place of the
+# machine's registry, and --prefix refused.
 #
 #   cmake -DWINE=... -DCLI=kestrel-cli.exe -DPREFIX=wine-prefix -DWORK=dir -P windows_cli_check.cmake
 set(drive_c ${PREFIX}/drive_c)
@@ -35,6 +36,15 @@ foreach(expected
 endforeach()
 if(out MATCHES "b\\.log" OR out MATCHES "\r")
   message(FATAL_ERROR "the log has a file the pattern does not take, or CR LF line ends")
+endif()
+
+# --registry: the export is the registry, the disks stay the machine's.
+file(WRITE ${WORK}/export.reg "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\NoSuchKey]\r\n\"x\"=\"1\"\r\n")
+execute_process(COMMAND ${WINE} ${CLI} test --registry ${WORK}/export.reg ${plugin} RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\tDeleted Value: [^\n]*NoSuchKey[^\n]*x\n"
+   OR out MATCHES "Deleted Key: [^\n]*Wine\n" OR NOT out MATCHES "win\\.ini")
+  message(FATAL_ERROR "--registry: status ${status}, ${err}\n${out}")
 endif()
 
 execute_process(COMMAND ${WINE} ${CLI} test --prefix ${WORK} ${plugin} RESULT_VARIABLE status OUTPUT_VARIABLE out
