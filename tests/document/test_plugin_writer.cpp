@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -7,7 +9,9 @@
 
 #include "support/editor_fixture.h"
 #include "support/example_plugin.h"
+#ifndef _WIN32
 #include "support/unprivileged.h"
+#endif
 
 namespace kestrel {
 namespace {
@@ -263,6 +267,8 @@ TEST_F(PluginWriterFailure, PathIsAFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder.cln"));
 }
 
+#ifndef _WIN32
+// POSIX: permissions checked from an unprivileged child made with fork.
 TEST_F(PluginWriterFailure, FolderNotWritableKeepsTheOldFile) {
   dir.Write("locked/old.cln", "old content");
   std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_write,
@@ -279,6 +285,7 @@ TEST_F(PluginWriterFailure, FolderNotWritableKeepsTheOldFile) {
   EXPECT_NE(run.output.find("denied"), std::string::npos) << run.output;
   EXPECT_EQ(dir.Read("locked/old.cln"), "old content");
 }
+#endif
 
 TEST_F(PluginWriterFailure, MissingOrReadOnlyFolder) {
   ExpectFailedSave(PathOf("no/such/folder/x.cln"));

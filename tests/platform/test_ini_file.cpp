@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -8,7 +10,9 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
 #include "support/unprivileged.h"
+#endif
 
 namespace kestrel {
 namespace {
@@ -337,6 +341,8 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 3);
 }
 
+#ifndef _WIN32
+// POSIX: making a symbolic link on Windows needs a privilege the tests do not have.
 TEST_F(IniFileTest, SaveThroughALinkReplacesTheLinkedFile) {
   dir_.Write("real/p.ini", "[S]\r\nk=old\r\n");
   fs::create_symlink(dir_.path() / "real" / "p.ini", Path());
@@ -346,7 +352,10 @@ TEST_F(IniFileTest, SaveThroughALinkReplacesTheLinkedFile) {
   EXPECT_TRUE(fs::is_symlink(Path()));
   EXPECT_EQ(dir_.Read("real/p.ini"), "[S]\r\nk=new\r\n");
 }
+#endif
 
+#ifndef _WIN32
+// POSIX: permissions checked from an unprivileged child made with fork.
 TEST_F(IniFileTest, SaveRespectsPermissions) {
   const std::string old = "[S]\r\nk=old\r\n";
   dir_.Write("ro/p.ini", old);
@@ -366,12 +375,15 @@ TEST_F(IniFileTest, SaveRespectsPermissions) {
     EXPECT_EQ(dir_.Read(file), old) << file;
   }
 }
+#endif
 
 TEST_F(IniFileTest, BadFilesAnswerTheDefaults) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += char((i * 7919 + 13) % 256);
   fs::create_directory(dir_.path() / "folder");
+#ifndef _WIN32
   mkfifo((dir_.path() / "fifo").c_str(), 0600);
+#endif
   struct Case {
     const char* name;
     fs::path path;
@@ -382,7 +394,11 @@ TEST_F(IniFileTest, BadFilesAnswerTheDefaults) {
       {"missing folder", dir_.path() / "nowhere" / "p.ini", false},
       {"binary", dir_.Write("binary.ini", binary), false},
       {"folder", dir_.path() / "folder", true},
+#ifdef _WIN32
+      {"device", fs::path("NUL"), true},
+#else
       {"fifo", dir_.path() / "fifo", true},
+#endif
   };
   for (const auto& c : cases) {
     IniFile ini(c.path);
@@ -425,6 +441,8 @@ TEST_F(IniFileTest, OversizedFileIsNotReadAndNotOverwritten) {
   EXPECT_EQ(fs::file_size(Path()), IniFile::kMaxFileBytes + 1);
 }
 
+#ifndef _WIN32
+// POSIX: permissions checked from an unprivileged child made with fork.
 TEST_F(IniFileTest, UnreadableFileAnswersDefaultsAndIsNotOverwritten) {
   Load("[S]\r\nk=1\r\n");
   fs::permissions(Path(), fs::perms::none);
@@ -441,6 +459,7 @@ TEST_F(IniFileTest, UnreadableFileAnswersDefaultsAndIsNotOverwritten) {
   fs::permissions(Path(), fs::perms::owner_read);
   EXPECT_EQ(Stored(), "[S]\r\nk=1\r\n");
 }
+#endif
 
 }  // namespace
 }  // namespace kestrel

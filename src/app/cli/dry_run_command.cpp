@@ -10,11 +10,17 @@
 
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
+#include "app/cli/system_text.h"
+#include "document/plugin_reader.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/reg_export.h"
 #include "platform/text.h"
+#ifdef _WIN32
+#include "platform/win32/machine_world.h"
+#else
 #include "platform/wine/prefix_world.h"
+#endif
 #include "testrun/run_driver.h"
 
 namespace kestrel {
@@ -43,6 +49,10 @@ Exit status: 0 when the run completed, whatever it found; 2 for a usage error
 or a FILE, export or prefix that does not exist or cannot be read (a FILE over
 256 MiB is too large, and an input too large for the memory left is said so
 too); 1 when the log could not be written out.
+
+On Windows, kestrel-cli.exe tests against the machine it runs on instead: its
+registry, its disks and its system facts, read through the Windows functions.
+--registry works there as above; --prefix is not available.
 )";
 
 namespace {
@@ -54,9 +64,11 @@ constexpr int kOutputFailed = 1;
 constexpr int kUsage = 2;
 
 // A name as text for a message: the system's bytes, those that are not UTF-8
-// shown as U+FFFD.
-std::string Shown(const fs::path& path) { return ToUtf8(FromUtf8(path.native())); }
+// shown as U+FFFD (on Windows its characters).
+std::string Shown(const fs::path& path) { return ToUtf8(PathText(path)); }
+std::string Shown(const std::string& argument) { return ToUtf8(FromUtf8(argument)); }
 
+#ifndef _WIN32
 // Empty when `path` is a folder, else why it cannot be a prefix.
 std::string NotAFolder(const fs::path& path) {
   std::error_code ec;
@@ -66,6 +78,7 @@ std::string NotAFolder(const fs::path& path) {
   if (!fs::is_directory(status)) return "is not a folder";
   return {};
 }
+#endif
 
 // Problems met loading the registry, one warning per line.
 void Warn(std::ostream& err, const std::string& lines) {
@@ -97,30 +110,41 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
 
   // The names are the system's bytes, used as given; only messages show them as text.
   std::error_code ec;
-  const fs::path plugin = fs::absolute(options->plugin, ec);
+  const fs::path plugin = fs::absolute(cli::PathFromArgument(options->plugin), ec);
   if (std::string why = FileUnreadable(plugin, IniFile::kMaxFileBytes); !why.empty()) {
     err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
     return kUsage;
   }
+  std::vector<fs::path> exports;
   for (const auto& export_file : options->registries) {
-    if (std::string why = FileUnreadable(export_file); !why.empty()) {
+    exports.push_back(cli::PathFromArgument(export_file));
+    if (std::string why = FileUnreadable(exports.back()); !why.empty()) {
       err << "kestrel-cli: " << Shown(export_file) << ": " << why << '\n';
       return kUsage;
     }
   }
   std::optional<fs::path> prefix;
+#ifdef _WIN32
+  // The world is the machine's; a prefix's files are read by the POSIX back
+  // ends only.
   if (options->prefix) {
-    if (std::string why = NotAFolder(*options->prefix); !why.empty()) {
+    err << "kestrel-cli: --prefix is not available on Windows: the test run uses this machine\n";
+    return kUsage;
+  }
+#else
+  if (options->prefix) {
+    if (std::string why = NotAFolder(cli::PathFromArgument(*options->prefix)); !why.empty()) {
       err << "kestrel-cli: " << Shown(*options->prefix) << ": " << why << '\n';
       return kUsage;
     }
-    prefix = fs::absolute(*options->prefix, ec);
+    prefix = fs::absolute(cli::PathFromArgument(*options->prefix), ec);
   } else if ((prefix = DefaultPrefix())) {
     if (std::string why = NotAFolder(*prefix); !why.empty()) {
       err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << why << "; testing against the empty world\n";
       prefix.reset();
     }
   }
+#endif
 
   // Memory may run out on a huge registry value or plug-in: that is said, not
   // an abort. What was being read names the message.
@@ -131,8 +155,11 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
     std::string problems;
-    const WindowsWorld world = LoadWindowsWorld(
-        prefix, std::vector<fs::path>(options->registries.begin(), options->registries.end()), &problems);
+#ifdef _WIN32
+    const WindowsWorld world = LoadMachineWorld(exports, &problems);
+#else
+    const WindowsWorld world = LoadWindowsWorld(prefix, exports, &problems);
+#endif
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/cli/stream_messages.h"
+#include "app/cli/system_text.h"
 #include "document/actions_list.h"
 #include "document/plugin_reader.h"
 #include "document/plugin_writer.h"
@@ -61,8 +62,8 @@ int RunFormatCommand(const std::vector<std::string>& args, std::ostream& err) {
   }
   StreamMessages messages(err, "kestrel-cli: ");
   // The names are the system's bytes, passed on as given.
-  const std::filesystem::path in = parsed->in;
-  const std::filesystem::path out = parsed->out.value_or(parsed->in);
+  const std::filesystem::path in = cli::PathFromArgument(parsed->in);
+  const std::filesystem::path out = cli::PathFromArgument(parsed->out.value_or(parsed->in));
   PluginDocument document;
   CGroupedList list;
   ActionsList actions(document, list, messages);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/cli/system_text.h"
 #include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
 
@@ -69,7 +70,7 @@ int RunLintCommand(const std::vector<std::string>& args, std::ostream& out, std:
   int status = 0;
   std::vector<FileProblems> all;
   for (const std::string& file : parsed->files) {
-    FileLint lint = LintFile(std::filesystem::path(file));
+    FileLint lint = LintFile(cli::PathFromArgument(file));
     if (lint.unreadable) status = 2;
     for (const LintProblem& p : lint.problems) {
       const bool fails = p.severity == Severity::kError || (parsed->werror && p.severity == Severity::kWarning);

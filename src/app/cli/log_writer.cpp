@@ -1,5 +1,6 @@
 #include "app/cli/log_writer.h"
 
+#include "app/cli/system_text.h"
 #include "platform/text.h"
 
 namespace kestrel::cli {
@@ -30,8 +31,7 @@ void LogWriter::Notify(TestLogEvent event, size_t /*index*/) {
 }
 
 void LogWriter::Flush() {
-  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size())
-    failed_ = true;
+  if (!buffer_.empty() && !WriteText(out_, buffer_)) failed_ = true;
   buffer_.clear();
 }
 

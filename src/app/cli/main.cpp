@@ -9,6 +9,7 @@
 #include "app/cli/dry_run_command.h"
 #include "app/cli/format_command.h"
 #include "app/cli/lint_command.h"
+#include "app/cli/system_text.h"
 #include "kestrel_version.h"
 
 namespace {
@@ -38,15 +39,17 @@ int Usage(std::ostream& out, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(std::cerr, 2);
-  const std::string_view name = argv[1];
+  const kestrel::cli::ConsoleText console;
+  const std::vector<std::string> args = kestrel::cli::ProgramArguments(argc, argv);
+  if (args.empty()) return Usage(std::cerr, 2);
+  const std::string_view name = args[0];
   if (name == "-h" || name == "--help" || name == "help") return Usage(std::cout, 0);
   if (name == "--version") {
     std::cout << "kestrel-cli " KESTREL_VERSION "\n";
     return 0;
   }
   for (const Command& command : kCommands)
-    if (command.name == name) return command.run(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
+    if (command.name == name) return command.run(std::vector<std::string>(args.begin() + 1, args.end()), std::cerr);
   std::cerr << "kestrel-cli: unknown command " << name << '\n';
   return Usage(std::cerr, 2);
 }

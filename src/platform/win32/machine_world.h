@@ -1,0 +1,20 @@
+#pragma once
+// The Windows world of the machine the program runs on: its registry, its
+// disks and its system facts, through the Windows functions themselves.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/windows_world.h"
+
+namespace kestrel {
+
+// The machine's world; with registry exports, the registry is theirs
+// (applied in order) and the disks and system facts stay the machine's.
+// Problems reading the exports are appended to `errors`, one line each, when
+// given.
+WindowsWorld LoadMachineWorld(const std::vector<std::filesystem::path>& registry_exports = {},
+                              std::string* errors = nullptr);
+
+}  // namespace kestrel
