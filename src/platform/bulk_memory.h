@@ -16,8 +16,6 @@
 
 namespace kestrel {
 
-struct BulkFile;
-
 // One block of memory, from the system's page allocator when it is large.
 class BulkMemory {
  public:
@@ -35,7 +33,6 @@ class BulkMemory {
 
  private:
   void Release();
-  friend bool MapBulkFile(const std::filesystem::path&, uint64_t, BulkFile&, std::string&);
 
   char* data_ = nullptr;
   size_t size_ = 0;
@@ -86,10 +83,5 @@ struct BulkFile {
 // Reads the regular file at `path` (at most `max_bytes`). False with a reason
 // when it is missing, not a regular file, too large or unreadable.
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
-
-// The same, with the file mapped read-only (and its pages brought in at
-// once) where it can be: nothing is copied, and no fresh memory is zeroed
-// for it. Where it cannot be mapped it is read as above.
-bool MapBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
 
 }  // namespace kestrel

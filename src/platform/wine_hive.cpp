@@ -382,7 +382,7 @@ bool ParseWineHive(std::string_view text, RegNode& root, HiveLoadReport* report)
 bool LoadWineHiveFile(const std::filesystem::path& file, RegNode& root, HiveLoadReport* report) {
   auto bytes = std::make_shared<BulkFile>();
   std::string reason;
-  if (!MapBulkFile(file, kMaxHiveBytes, *bytes, reason)) {
+  if (!ReadBulkFile(file, kMaxHiveBytes, *bytes, reason)) {
     if (report) report->problems.push_back(reason.empty() ? "cannot read " + file.string() : reason);
     return false;
   }
