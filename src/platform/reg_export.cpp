@@ -1,6 +1,9 @@
 #include "platform/reg_export.h"
 
+#include <utility>
+
 #include "platform/file_io.h"
+#include "platform/load_problems.h"
 #include "platform/reg_hex.h"
 #include "platform/text.h"
 #include "platform/text_encoding.h"
@@ -310,8 +313,8 @@ bool ApplyRegExport(std::string_view bytes, RegRootTrees& trees, HiveLoadReport*
   return true;
 }
 
-std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem::path>& files,
-                                              std::string* errors) {
+Loaded<std::unique_ptr<Registry>> LoadRegistryExports(const std::vector<std::filesystem::path>& files) {
+  Problems problems;
   RegRootTrees trees;
   for (const auto& file : files) {
     FileBytes bytes;
@@ -324,15 +327,11 @@ std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem:
       report.problems.push_back(reason.empty() ? "cannot read the file" : reason);
     else
       ApplyRegExport(bytes.View(), trees, &report);
-    if (errors) {
-      for (const auto& p : report.problems) *errors += file.string() + ": " + p + "\n";
-      if (report.skipped_lines > report.problems.size())
-        *errors += file.string() + ": " + std::to_string(report.skipped_lines) + " unreadable lines in all\n";
-    }
+    AddLoadProblems(file, report, problems);
   }
   std::vector<RegMount> mounts;
   for (RegRoot root : kRoots) mounts.push_back({root, u"", trees.Shared(root), trees.Tree(root)});
-  return std::make_unique<TreeRegistry>(mounts);
+  return {std::make_unique<TreeRegistry>(mounts), std::move(problems)};
 }
 
 }  // namespace kestrel

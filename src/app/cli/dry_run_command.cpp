@@ -67,24 +67,26 @@ std::string NotAFolder(const fs::path& path) {
   return {};
 }
 
-// Problems met loading the registry, one warning per line.
-void Warn(std::ostream& err, const std::string& lines) {
-  size_t from = 0;
-  while (from < lines.size()) {
-    size_t end = lines.find('\n', from);
-    if (end == std::string::npos) end = lines.size();
-    if (end > from) err << "kestrel-cli: warning: " << lines.substr(from, end - from) << '\n';
-    from = end + 1;
+// Problems met loading the registry, one warning each. A line break in one
+// (a file name may hold it) starts another warning line, never a bare line.
+void Warn(std::ostream& err, const Problems& problems) {
+  for (const std::string& lines : problems) {
+    size_t from = 0;
+    while (from < lines.size()) {
+      size_t end = lines.find('\n', from);
+      if (end == std::string::npos) end = lines.size();
+      if (end > from) err << "kestrel-cli: warning: " << lines.substr(from, end - from) << '\n';
+      from = end + 1;
+    }
   }
 }
 
 }  // namespace
 
 int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
-  std::string error;
-  const std::optional<TestOptions> options = ParseTestOptions(args, error);
+  const Result<TestOptions> options = ParseTestOptions(args);
   if (!options) {
-    err << "kestrel-cli: " << error << '\n';
+    err << "kestrel-cli: " << options.Why() << '\n';
     return kUsage;
   }
   if (options->help) {
@@ -130,9 +132,8 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   try {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
-    std::string problems;
-    const WindowsWorld world = LoadWindowsWorld(
-        prefix, std::vector<fs::path>(options->registries.begin(), options->registries.end()), &problems);
+    const auto [world, problems] =
+        LoadWindowsWorld(prefix, std::vector<fs::path>(options->registries.begin(), options->registries.end()));
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};
 

@@ -184,18 +184,10 @@ void CTestDlg::OnTimer() {
 
 namespace {
 
-// One line, whatever the exception's text holds.
-std::u16string Describe(std::exception_ptr failure) {
-  std::u16string text;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::bad_alloc&) {
-    text = u"not enough memory";
-  } catch (const std::exception& e) {
-    text = QString::fromUtf8(e.what()).toStdU16String();
-  } catch (...) {
-    text = u"unknown error";
-  }
+// What failed, on one line whatever the exception's text holds.
+std::u16string Describe(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure)) return u"not enough memory";
+  std::u16string text = QString::fromUtf8(failure.what()).toStdU16String();
   for (char16_t& c : text)
     if (c < u' ' || c == u'\x7F') c = u' ';
   return text;
@@ -203,17 +195,17 @@ std::u16string Describe(std::exception_ptr failure) {
 
 }  // namespace
 
-// On the worker thread.
+// On the worker thread. Everything here throws only standard exceptions.
 void CTestDlg::RunJob() {
   try {
     job_(results_, relay_, RunStop(&stop_requested_), *relay_);
     return;
-  } catch (...) {
+  } catch (const std::exception& failure) {
     if (relay_->CompletionSent()) return;  // the log is complete already
     try {
-      EndFailedRun(results_, plugin_path_.toStdU16String(), Describe(std::current_exception()));
+      EndFailedRun(results_, plugin_path_.toStdU16String(), Describe(failure));
       return;
-    } catch (...) {
+    } catch (const std::exception&) {
     }
   }
   // Not even the closing lines could be added: end with what there is, so the
