@@ -25,30 +25,6 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   return s;
 }
 
-// Root names as exports write them, and the short forms.
-RegRoot RootByName(std::u16string_view name, bool& known_other) {
-  struct Entry {
-    const char16_t* name;
-    RegRoot root;
-  };
-  static const Entry kNames[] = {
-      {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
-      {u"HKCR", RegRoot::kClassesRoot},
-      {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
-      {u"HKCU", RegRoot::kCurrentUser},
-      {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
-      {u"HKLM", RegRoot::kLocalMachine},
-      {u"HKEY_USERS", RegRoot::kUsers},
-      {u"HKU", RegRoot::kUsers},
-  };
-  for (const auto& e : kNames)
-    if (EqualsNoCase(name, e.name)) return e.root;
-  // Roots a test run never looks at.
-  known_other = EqualsNoCase(name, u"HKEY_CURRENT_CONFIG") || EqualsNoCase(name, u"HKCC") ||
-                EqualsNoCase(name, u"HKEY_DYN_DATA") || EqualsNoCase(name, u"HKEY_PERFORMANCE_DATA");
-  return RegRoot{};
-}
-
 // Reads a quoted string from s[i] (just after the opening quote) up to the
 // closing quote; returns the position of that quote or npos.
 size_t UnescapeQuoted(std::u16string_view s, size_t i, std::u16string& out) {
@@ -126,10 +102,11 @@ class ExportParser {
     size_t slash = name.find(u'\\');
     std::u16string_view root_name = name.substr(0, slash);
     std::u16string_view path = slash == std::u16string_view::npos ? std::u16string_view() : name.substr(slash + 1);
-    bool other = false;
-    RegNode* tree = trees_.Tree(RootByName(root_name, other));
+    // Exports write the full names; the short ones are read too.
+    const RegRootName* root = FindRegRootName(root_name);
+    RegNode* tree = root ? trees_.Tree(root->root) : nullptr;
     if (!tree) {
-      if (!other) Problem("unknown root key");
+      if (!root) Problem("unknown root key");  // the roots a test run never looks at are passed by
       return;
     }
     ++report_.keys;
