@@ -129,7 +129,7 @@ QString CFileEditCtrl::BrowseFolder() {
   if (variables && !world_) {
     // Reading a prefix's registry takes a moment; only paths with variables need it.
     BusyCursor busy;
-    world_ = std::make_unique<WindowsWorld>(LoadWindowsWorld(prefix, registry_exports_));
+    world_ = std::make_unique<WindowsWorld>(LoadWindowsWorld(prefix, registry_exports_).value);
   }
   if (world_) return BrowseStartFolder(typed, world_->files(), &world_->system(), prefix_, QDir::homePath());
   const PrefixFileSystem files(prefix_);

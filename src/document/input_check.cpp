@@ -11,34 +11,9 @@ namespace {
 
 constexpr std::u16string_view kLineBreaks(u"\r\n\0", 3);
 
-// The names a registry editor or an author writes for root keys. The last
-// one is a root of the registry that plug-in files have no name for.
-struct RootName {
-  const char16_t* name;
-  RegRoot root;  // RegRoot{}: none a plug-in can name
-};
-constexpr RootName kRootNames[] = {
-    {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
-    {u"HKCR", RegRoot::kClassesRoot},
-    {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
-    {u"HKCU", RegRoot::kCurrentUser},
-    {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
-    {u"HKLM", RegRoot::kLocalMachine},
-    {u"HKEY_USERS", RegRoot::kUsers},
-    {u"HKU", RegRoot::kUsers},
-    {u"HKEY_CURRENT_CONFIG", RegRoot{}},
-    {u"HKCC", RegRoot{}},
-};
-
 const RegistryRoot* RootOfValue(RegRoot value) {
   for (const RegistryRoot& root : RegistryRoots())
     if (root.value == value) return &root;
-  return nullptr;
-}
-
-const RootName* FindRootName(std::u16string_view text) {
-  for (const RootName& name : kRootNames)
-    if (EqualsNoCase(text, name.name)) return &name;
   return nullptr;
 }
 
@@ -100,7 +75,7 @@ std::optional<RootPrefix> FindRootPrefix(std::u16string_view key_path) {
   const size_t slash = key_path.find(u'\\', start);
   if (slash == std::u16string_view::npos) return std::nullopt;
   const std::u16string_view written = key_path.substr(start, slash - start);
-  const RootName* name = FindRootName(written);
+  const RegRootName* name = FindRegRootName(written);
   if (!name) return std::nullopt;
   return RootPrefix{name->root != RegRoot{} ? RootOfValue(name->root) : nullptr, std::u16string(written), slash + 1};
 }
@@ -120,7 +95,7 @@ std::optional<InputRefusal> CheckRegAction(const REGACTION& action) {
     return Refuse(InputField::kKey, u" cannot start with \"" + prefix->written +
                                         u"\\\": choose the root key in the list and give the key below it.");
   }
-  if (FindRootName(Trim(action.key_path)))
+  if (FindRegRootName(Trim(action.key_path)))
     return Refuse(InputField::kKey, u" cannot be the root key \"" + Trim(action.key_path) +
                                         u"\" alone: choose the root key in the list and give the key below it.");
   if (has_value && action.value_name.find(u',') != std::u16string::npos)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/action_text.h"
@@ -19,14 +20,14 @@ class Writes {
  public:
   explicit Writes(IniFile& ini) : ini_(ini) {}
   void Put(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-    std::string why;
-    if (!ini_.WriteString(section, key, value, &why) && reason_.empty()) reason_ = why;
+    Result<void> written = ini_.WriteString(section, key, value);
+    if (!written && first_refusal_) first_refusal_ = std::move(written);
   }
-  const std::string& Reason() const { return reason_; }
+  const Result<void>& FirstRefusal() const { return first_refusal_; }
 
  private:
   IniFile& ini_;
-  std::string reason_;
+  Result<void> first_refusal_;
 };
 
 }  // namespace
@@ -97,8 +98,8 @@ std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, Blan
   return std::nullopt;
 }
 
-std::string FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
-                              const std::vector<SavedAction>& saved, IniFile& ini) {
+Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
+                               const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
   const std::pair<const char16_t*, const std::u16string*> extras[] = {
       {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
@@ -115,7 +116,7 @@ std::string FillPluginProfile(const PluginDocument& document, const CGroupedList
 
   WriteGroupLines(list, saved, document.actions, writes);
   for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
-  return writes.Reason();
+  return writes.FirstRefusal();
 }
 
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
@@ -132,11 +133,13 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
     const std::vector<SavedAction> saved = NumberActions(document.actions);
     for (const SavedAction& action : saved)
       if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
-    reason = FillPluginProfile(document, list, saved, ini);
-    if (reason.empty() && ini.Save(&reason)) {
+    Result<void> done = FillPluginProfile(document, list, saved, ini);
+    if (done) done = ini.Save();
+    if (done) {
       document.modified = false;
       return WriteResult::kWritten;
     }
+    reason = done.Why();
   } catch (const std::bad_alloc&) {
     reason = "Not enough memory to save \"" + ToUtf8(PathText(path)) + "\"";
   }

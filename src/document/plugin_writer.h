@@ -10,6 +10,7 @@
 #include "document/grouped_list.h"
 #include "document/plugin_document.h"
 #include "platform/message_sink.h"
+#include "platform/result.h"
 
 namespace kestrel {
 
@@ -46,10 +47,10 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions);
 
 class IniFile;
 // Puts into `ini` everything a save writes: the header, the group lines and
-// the actions as `saved` numbers them. Returns why a value could not be
-// stored, empty when all were.
-std::string FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
-                              const std::vector<SavedAction>& saved, IniFile& ini);
+// the actions as `saved` numbers them. Fails with why the first value that
+// could not be stored was refused.
+Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
+                               const std::vector<SavedAction>& saved, IniFile& ini);
 
 // Writes the document to `path`, replacing whatever file is there. Numbers the
 // actions afresh (keys 0, 1, ... of "REGISTRY" and "DISK" in document order),

@@ -6,10 +6,10 @@ namespace kestrel {
 
 const std::array<RegistryRoot, 4>& RegistryRoots() {
   static const std::array<RegistryRoot, 4> roots = {{
-      {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot, u"Hkey_Classes_Root"},
-      {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser, u"Hkey_Current_User"},
-      {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine, u"Hkey_Local_Machine"},
-      {u"HKEY_USERS", RegRoot::kUsers, u"Hkey_Users"},
+      {RegRootFullName(RegRoot::kClassesRoot), RegRoot::kClassesRoot, u"Hkey_Classes_Root"},
+      {RegRootFullName(RegRoot::kCurrentUser), RegRoot::kCurrentUser, u"Hkey_Current_User"},
+      {RegRootFullName(RegRoot::kLocalMachine), RegRoot::kLocalMachine, u"Hkey_Local_Machine"},
+      {RegRootFullName(RegRoot::kUsers), RegRoot::kUsers, u"Hkey_Users"},
   }};
   return roots;
 }

@@ -21,12 +21,12 @@ struct REGACTION {
 };
 
 struct RegistryRoot {
-  const char16_t* name;      // as written in action strings
+  std::u16string_view name;  // as written in action strings: the full name
   RegRoot value;
   const char16_t* log_name;  // as written in the test log
 };
 
-// The four roots, in the order the registry action dialog offers them.
+// The four roots a plug-in can name, in the order of their numbers.
 const std::array<RegistryRoot, 4>& RegistryRoots();
 // The root whose name matches without regard to case, or null.
 const RegistryRoot* FindRegistryRoot(std::u16string_view name);

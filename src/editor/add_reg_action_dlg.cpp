@@ -25,20 +25,12 @@
 namespace kestrel {
 namespace {
 
-// The root choice's entries, in the order the dialog offers them.
-struct RootEntry {
-  const char* name;
-  RegRoot root;
-};
 // The root as the choice's item data.
 QVariant RootData(RegRoot root) { return QVariant::fromValue(static_cast<uint32_t>(root)); }
 
-constexpr RootEntry kRootEntries[] = {
-    {"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
-    {"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
-    {"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
-    {"HKEY_USERS", RegRoot::kUsers},
-};
+// The root choice's entries, in the order the dialog offers them.
+constexpr RegRoot kRootChoices[] = {RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kClassesRoot,
+                                    RegRoot::kUsers};
 
 QLabel* RightLabel(const QString& text, QWidget* parent, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
@@ -175,8 +167,7 @@ void CAddRegActionDlg::Opening() {
   SetHint(subkeys_prefix_edit_, QStringLiteral(" Enter subkey prefix"));
 
   root_choice_->clear();
-  for (const RootEntry& entry : kRootEntries)
-    root_choice_->addItem(QString::fromLatin1(entry.name), RootData(entry.root));
+  for (RegRoot root : kRootChoices) root_choice_->addItem(ToQString(RegRootFullName(root)), RootData(root));
   root_choice_->setCurrentIndex(0);
   const int root = root_choice_->findData(RootData(action_.root));
   if (root >= 0) root_choice_->setCurrentIndex(root);

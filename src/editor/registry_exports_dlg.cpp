@@ -83,15 +83,15 @@ void CRegistryExportsDlg::AddExport() {
   if (list_->count() > 0) request.folder = QFileInfo(list_->item(list_->count() - 1)->text()).absolutePath();
   const std::optional<QString> chosen = services_.choosers.ChooseOpenFile(this, request);
   if (!chosen) return;
-  std::string errors;
+  Problems problems;
   {
     // A large export takes a moment to read.
     BusyCursor busy;
-    LoadRegistryExports({std::filesystem::path(chosen->toStdString())}, &errors);
+    problems = LoadRegistryExports({std::filesystem::path(chosen->toStdString())}).problems;
   }
-  if (!errors.empty()) {
+  if (!problems.empty()) {
     services_.messages.Warning(QStringLiteral("The registry export %1 cannot be used:\n\n%2")
-                                   .arg(*chosen, QString::fromStdString(errors).trimmed())
+                                   .arg(*chosen, QString::fromStdString(JoinProblems(problems)).trimmed())
                                    .toStdU16String());
     return;
   }

@@ -16,7 +16,8 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
 
   const std::vector<SavedAction> saved = NumberActions(document.actions);
   IniFile written = IniFile::CreateNew("plug-in.cln");
-  FillPluginProfile(document, list, saved, written);
+  // A value the profile refuses is left out; saving would say so.
+  (void)FillPluginProfile(document, list, saved, written);
   // Read back from its text, so that every key has its line.
   const IniFile file = IniFile::FromText(written.Path(), written.Text());
 

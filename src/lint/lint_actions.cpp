@@ -15,15 +15,6 @@ namespace {
 constexpr size_t kRunMinAction = 2;
 constexpr size_t kRunMaxAction = kRunBufferChars - 3;
 
-struct Abbreviation {
-  std::u16string_view name;
-  std::u16string_view root;
-};
-constexpr Abbreviation kRootAbbreviations[] = {
-    {u"HKCR", u"HKEY_CLASSES_ROOT"}, {u"HKCU", u"HKEY_CURRENT_USER"}, {u"HKLM", u"HKEY_LOCAL_MACHINE"},
-    {u"HKU", u"HKEY_USERS"},
-};
-
 class ActionChecks {
  public:
   ActionChecks(const IniFile& ini, const LintKind& kind, LintProblems& out)
@@ -84,13 +75,15 @@ class ActionChecks {
     if (reg.root == RegRoot{}) {
       std::optional<std::u16string> replacement;
       std::u16string hint;
-      for (const Abbreviation& a : kRootAbbreviations)
-        if (EqualsNoCase(Trim(reg.root_name), a.name)) {
-          REGACTION fixed = reg;
-          fixed.root_name = a.root;
-          replacement = ComposeRegAction(fixed);
-          hint = u"; write " + std::u16string(a.root);
-        }
+      // The short name of one of the four roots: its full name is the fix.
+      const RegRootName* name = FindRegRootName(Trim(reg.root_name));
+      const std::u16string_view full = name ? RegRootFullName(name->root) : std::u16string_view();
+      if (!full.empty() && name->name != full) {
+        REGACTION fixed = reg;
+        fixed.root_name = full;
+        replacement = ComposeRegAction(fixed);
+        hint = u"; write " + std::u16string(full);
+      }
       Report(Severity::kError, "unknown-root",
              Quoted(reg.root_name) + u" is not a root the test run knows (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
                                      u"HKEY_LOCAL_MACHINE, HKEY_USERS)" + hint,

@@ -405,20 +405,15 @@ int IniFile::ReadSection(std::u16string_view section, int buffer_size, std::u16s
   return int(out.size());
 }
 
-bool IniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value,
-                          std::string* reason) {
-  auto refuse = [reason](const char* why) {
-    if (reason) *reason = why;
-    return false;
-  };
+Result<void> IniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   section = TrimView(section);
   key = TrimView(key);
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
-    return refuse("Line breaks and NUL characters cannot be stored in a profile");
-  if (section.find(u']') != kNone) return refuse("A section name cannot contain \"]\"");
-  if (key.find(u'=') != kNone) return refuse("A key name cannot contain \"=\"");
+    return Problem{"Line breaks and NUL characters cannot be stored in a profile"};
+  if (section.find(u']') != kNone) return Problem{"A section name cannot contain \"]\""};
+  if (key.find(u'=') != kNone) return Problem{"A key name cannot contain \"=\""};
   if (!key.empty() && (key.front() == u';' || key.front() == u'['))
-    return refuse("A key name cannot begin with \";\" or \"[\"");
+    return Problem{"A key name cannot begin with \";\" or \"[\""};
 
   Impl& d = *impl_;
   Impl::Section* s;
@@ -445,38 +440,29 @@ bool IniFile::WriteString(std::u16string_view section, std::u16string_view key, 
   else
     it->second.written = std::make_unique<std::u16string>(value);
   d.modified = true;
-  if (reason) reason->clear();
-  return true;
+  return {};
 }
 
-bool IniFile::Save(std::string* reason) {
+Result<void> IniFile::Save() {
   Impl& d = *impl_;
-  std::string why;
-  if (!d.anew && !d.load_error.empty()) {
-    why = "The file was not saved because it could not be read first (" + d.load_error +
-          "); saving would lose what it holds";
-    if (reason) *reason = why;
-    return false;
-  }
+  if (!d.anew && !d.load_error.empty())
+    return Problem{"The file was not saved because it could not be read first (" + d.load_error +
+                   "); saving would lose what it holds"};
   try {
     std::u16string content = d.Compose();
     TextEncoding encoding = ChooseWriteEncoding(content);
-    if (!WriteFileAtomically(d.path, EncodeText(content, encoding), why)) {
-      if (reason) *reason = why;
-      return false;
-    }
+    std::string why;
+    if (!WriteFileAtomically(d.path, EncodeText(content, encoding), why)) return Problem{std::move(why)};
     // The index now describes what is on disk.
     d.Index(std::move(content));
     d.encoding = encoding;
   } catch (const std::bad_alloc&) {
-    if (reason) *reason = "Not enough memory to save \"" + d.path.string() + "\"";
-    return false;
+    return Problem{"Not enough memory to save \"" + d.path.string() + "\""};
   }
   d.exists = true;
   d.anew = false;
   d.modified = false;
-  if (reason) reason->clear();
-  return true;
+  return {};
 }
 
 std::optional<std::u16string> IniFile::Value(std::u16string_view section, std::u16string_view key) const {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/result.h"
 #include "platform/text_encoding.h"
 
 namespace kestrel {
@@ -73,19 +74,18 @@ class IniFile {
   int ReadSection(std::u16string_view section, int buffer_size, std::u16string& out) const;
   // Sets a value in memory. A new key goes at the end of its section, a new
   // section at the end of the file; an existing key's line is replaced in place.
-  // Refuses (false, with a reason) names and values that could not be read back
+  // Refuses (with the reason) names and values that could not be read back
   // as written: line breaks or NUL anywhere, "]" in a section name, "=" in a key,
   // a key beginning with ";" or "[". Names are stored trimmed; values as given,
   // but one with blanks at either end or in matching quotes inside one more
   // pair of quotes, so it reads back exactly as given.
-  bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value,
-                   std::string* reason = nullptr);
+  Result<void> WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   // Writes the profile to its path: a temporary file in the same folder, flushed
   // to disk, then renamed over the target, so the old file survives any failure.
   // CR LF line ends; ASCII when every character is ASCII, else UTF-16 LE with BOM.
   // Refuses to save over a file that exists but could not be read, unless the
-  // profile was made with CreateNew. On failure returns false and says why.
-  bool Save(std::string* reason = nullptr);
+  // profile was made with CreateNew. On failure says why.
+  Result<void> Save();
 
   // --- Whole values and enumeration ---
 

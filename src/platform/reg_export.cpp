@@ -1,6 +1,9 @@
 #include "platform/reg_export.h"
 
+#include <utility>
+
 #include "platform/file_io.h"
+#include "platform/load_problems.h"
 #include "platform/reg_hex.h"
 #include "platform/reg_value_line.h"
 #include "platform/text.h"
@@ -21,30 +24,6 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
   while (!s.empty() && IsBlank16(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank16(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Root names as exports write them, and the short forms.
-RegRoot RootByName(std::u16string_view name, bool& known_other) {
-  struct Entry {
-    const char16_t* name;
-    RegRoot root;
-  };
-  static const Entry kNames[] = {
-      {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
-      {u"HKCR", RegRoot::kClassesRoot},
-      {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
-      {u"HKCU", RegRoot::kCurrentUser},
-      {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
-      {u"HKLM", RegRoot::kLocalMachine},
-      {u"HKEY_USERS", RegRoot::kUsers},
-      {u"HKU", RegRoot::kUsers},
-  };
-  for (const auto& e : kNames)
-    if (EqualsNoCase(name, e.name)) return e.root;
-  // Roots a test run never looks at.
-  known_other = EqualsNoCase(name, u"HKEY_CURRENT_CONFIG") || EqualsNoCase(name, u"HKCC") ||
-                EqualsNoCase(name, u"HKEY_DYN_DATA") || EqualsNoCase(name, u"HKEY_PERFORMANCE_DATA");
-  return RegRoot{};
 }
 
 // The text of a quoted string as exports escape it (the quotes already gone).
@@ -124,10 +103,11 @@ class ExportParser {
     size_t slash = name.find(u'\\');
     std::u16string_view root_name = name.substr(0, slash);
     std::u16string_view path = slash == std::u16string_view::npos ? std::u16string_view() : name.substr(slash + 1);
-    bool other = false;
-    RegNode* tree = trees_.Tree(RootByName(root_name, other));
+    // Exports write the full names; the short ones are read too.
+    const RegRootName* root = FindRegRootName(root_name);
+    RegNode* tree = root ? trees_.Tree(root->root) : nullptr;
     if (!tree) {
-      if (!other) Problem("unknown root key");
+      if (!root) Problem("unknown root key");  // the roots a test run never looks at are passed by
       return;
     }
     ++report_.keys;
@@ -301,8 +281,8 @@ bool ApplyRegExport(std::string_view bytes, RegRootTrees& trees, HiveLoadReport*
   return true;
 }
 
-std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem::path>& files,
-                                              std::string* errors) {
+Loaded<std::unique_ptr<Registry>> LoadRegistryExports(const std::vector<std::filesystem::path>& files) {
+  Problems problems;
   RegRootTrees trees;
   for (const auto& file : files) {
     FileBytes bytes;
@@ -315,15 +295,11 @@ std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem:
       report.problems.push_back(reason.empty() ? "cannot read the file" : reason);
     else
       ApplyRegExport(bytes.View(), trees, &report);
-    if (errors) {
-      for (const auto& p : report.problems) *errors += file.string() + ": " + p + "\n";
-      if (report.skipped_lines > report.problems.size())
-        *errors += file.string() + ": " + std::to_string(report.skipped_lines) + " unreadable lines in all\n";
-    }
+    AddLoadProblems(file, report, problems);
   }
   std::vector<RegMount> mounts;
   for (RegRoot root : kRoots) mounts.push_back({root, u"", trees.Shared(root), trees.Tree(root)});
-  return std::make_unique<TreeRegistry>(mounts);
+  return {std::make_unique<TreeRegistry>(mounts), std::move(problems)};
 }
 
 }  // namespace kestrel

@@ -12,6 +12,7 @@
 
 #include "platform/reg_tree.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 #include "platform/wine_hive.h"
 
 namespace kestrel {
@@ -35,9 +36,8 @@ class RegRootTrees {
 bool ApplyRegExport(std::string_view bytes, RegRootTrees& trees, HiveLoadReport* report = nullptr);
 
 // Loads the export files in the order given into one registry. A file that
-// cannot be read or is not an export is left out; problems are appended to
-// `errors` (one line each) when given.
-std::unique_ptr<Registry> LoadRegistryExports(const std::vector<std::filesystem::path>& files,
-                                              std::string* errors = nullptr);
+// cannot be read or is not an export is left out. The problems come with the
+// registry, one entry each.
+Loaded<std::unique_ptr<Registry>> LoadRegistryExports(const std::vector<std::filesystem::path>& files);
 
 }  // namespace kestrel

@@ -1,6 +1,39 @@
 #include "platform/registry.h"
 
+#include "platform/text.h"
+
 namespace kestrel {
+
+namespace {
+
+// The four roots' full names come first, in the order of their numbers.
+constexpr RegRootName kRootNames[] = {
+    {u"HKEY_CLASSES_ROOT", RegRoot::kClassesRoot},
+    {u"HKEY_CURRENT_USER", RegRoot::kCurrentUser},
+    {u"HKEY_LOCAL_MACHINE", RegRoot::kLocalMachine},
+    {u"HKEY_USERS", RegRoot::kUsers},
+    {u"HKCR", RegRoot::kClassesRoot},
+    {u"HKCU", RegRoot::kCurrentUser},
+    {u"HKLM", RegRoot::kLocalMachine},
+    {u"HKU", RegRoot::kUsers},
+    {u"HKEY_CURRENT_CONFIG", RegRoot{}},
+    {u"HKCC", RegRoot{}},
+    {u"HKEY_DYN_DATA", RegRoot{}},
+    {u"HKEY_PERFORMANCE_DATA", RegRoot{}},
+};
+
+}  // namespace
+
+const RegRootName* FindRegRootName(std::u16string_view name) {
+  for (const RegRootName& entry : kRootNames)
+    if (EqualsNoCase(name, entry.name)) return &entry;
+  return nullptr;
+}
+
+std::u16string_view RegRootFullName(RegRoot root) {
+  const int index = RootIndex(root);
+  return index < 0 ? std::u16string_view() : kRootNames[index].name;
+}
 
 std::u16string RegValueText(const std::vector<uint8_t>& data) {
   return RegValueText(data.data(), data.size());

@@ -43,6 +43,19 @@ constexpr int RootIndex(RegRoot root) {
              : int(static_cast<uint32_t>(root) - static_cast<uint32_t>(RegRoot::kClassesRoot));
 }
 
+// A name a root goes by in exports, in registry editors and in what authors
+// write: the full names (HKEY_LOCAL_MACHINE) and the short ones (HKLM), also
+// of the roots a test run never looks at (HKEY_CURRENT_CONFIG ...).
+struct RegRootName {
+  std::u16string_view name;
+  RegRoot root;  // RegRoot{} for a root other than the four
+};
+// The entry whose name matches `name` without regard to case (a-z); null
+// when it names no root.
+const RegRootName* FindRegRootName(std::u16string_view name);
+// "HKEY_CLASSES_ROOT" ... "HKEY_USERS" for the four roots; empty otherwise.
+std::u16string_view RegRootFullName(RegRoot root);
+
 // Access rights. Opening with any right that could change the key needs a key
 // the running user could delete.
 namespace reg_access {

@@ -71,7 +71,7 @@ TEST(NamesAgainstWine, LookupsIgnoreCaseOverUnicodeTheProgramsOwnComparisonsDoNo
   // Ours, on the prefix as Wine left it.
   PrefixFileSystem files(WineProbe::Prefix());
   EXPECT_TRUE(files.Attributes(base + u"\u00FCN\u00CF\\x.TMP"));
-  const std::unique_ptr<Registry> registry = LoadPrefixRegistry(WineProbe::Prefix());
+  const std::unique_ptr<Registry> registry = LoadPrefixRegistry(WineProbe::Prefix()).value;
   RegKey opened;
   ASSERT_EQ(registry->OpenKey(RegRoot::kCurrentUser, asked, reg_access::kRead, opened), RegError::kSuccess);
   EXPECT_EQ(registry->QueryValue(opened, u"CAF\u00C9", nullptr), RegError::kSuccess);

@@ -148,9 +148,8 @@ TEST(RegistryAgainstWine, EveryKeyAndValueOfAWinebootPrefix) {
     queries.push_back(std::string("reg_tree\t") + w.root_name + "\t\t" + std::to_string(w.depth));
   std::vector<std::string> answers = WineProbe::Run(queries);  // wine has saved its hives when this returns
 
-  std::string errors;
-  std::unique_ptr<Registry> reg = LoadPrefixRegistry(WineProbe::Prefix(), &errors);
-  EXPECT_EQ(errors, "");
+  auto [reg, problems] = LoadPrefixRegistry(WineProbe::Prefix());
+  EXPECT_EQ(JoinProblems(problems), "");
   std::vector<bool> seen(std::size(kExpected), false);
   auto expected = [&](const std::string& root, const std::string& path) {
     for (size_t e = 0; e < std::size(kExpected); ++e)

@@ -51,7 +51,7 @@ std::string Answer(bool found, const std::u16string& text) {
 
 TEST(SystemAgainstWine, FoldersEnvironmentAndExpansionOfAWinebootPrefix) {
   if (std::string why = WineProbe::Unavailable(); !why.empty()) GTEST_SKIP() << why;
-  std::unique_ptr<Registry> reg = LoadPrefixRegistry(WineProbe::Prefix());
+  std::unique_ptr<Registry> reg = LoadPrefixRegistry(WineProbe::Prefix()).value;
   PrefixSystemInfo system(*reg, LoginName());
 
   struct Asked {

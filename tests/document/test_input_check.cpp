@@ -66,6 +66,10 @@ TEST(InputCheck, RegistryActionsThatWouldNotReadBackAreRefusedNamingTheField) {
        Refused(InputField::kKey,
                "Key cannot start with \"HKEY_CURRENT_CONFIG\\\": a plug-in can only name the roots "
                "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
+      {"a root of older systems", Reg(u"DELKEY", u"HKEY_DYN_DATA\\Config Manager"),
+       Refused(InputField::kKey,
+               "Key cannot start with \"HKEY_DYN_DATA\\\": a plug-in can only name the roots "
+               "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_USERS.")},
       {"a root alone", Reg(u"DELKEY", u"HKU"),
        Refused(InputField::kKey,
                "Key cannot be the root key \"HKU\" alone: choose the root key in the list and "

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::u16string> keys = ini.KeyNames(section);
   Values expected = before;
   auto write = [&](const std::u16string& s, const std::u16string& k, const std::u16string& v) {
-    fuzz::Expect(ini.WriteString(s, k, v), "write refused", s, k);
+    fuzz::Expect(ini.WriteString(s, k, v).Ok(), "write refused", s, k);
     expected[std::pair(ToUpper(Trim(s)), ToUpper(Trim(k)))] = v;
   };
   // A key read from a "[" line that has no "]" cannot be written: the writer
@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write(section, u"FuzzAdded", u"added value");
   write(u"Fuzz Section", u"0", u"DELKEY=HKEY_CURRENT_USER\\Software\\Example");
 
-  std::string reason;
-  fuzz::Expect(ini.Save(&reason), "save failed", FromUtf8(reason));
+  const Result<void> saved = ini.Save();
+  fuzz::Expect(saved.Ok(), "save failed", FromUtf8(saved.Why()));
   IniFile again(path);
   Values after = ReadAll(again);
   for (const auto& [name, value] : expected) {

@@ -258,8 +258,7 @@ class TestTestCommand : public QObject {
     fixture.prefix.WriteRawHive(PrefixBuilder::kMachine, "not a hive\n");
     fixture.prefix.WriteRawHive(PrefixBuilder::kUser,
                                 "WINE REGISTRY Version 2\n\n[Software\\\\Old] 1\n\"v\"=nonsense\n");
-    std::string problems;
-    LoadWindowsWorld(fixture.prefix.Root(), &problems);
+    const std::string problems = JoinProblems(LoadWindowsWorld(fixture.prefix.Root()).problems);
     QVERIFY(problems.find("system.reg") != std::string::npos);
     QVERIFY(problems.find("user.reg") != std::string::npos);
 

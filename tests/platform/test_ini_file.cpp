@@ -205,8 +205,8 @@ TEST_F(IniFileTest, WritesGoAtTheEndOfTheirSectionAndReplaceInPlace) {
   EXPECT_EQ(ini.Value(u"D", u"new"), u"5");
   EXPECT_TRUE(ini.Modified());
 
-  std::string why;
-  ASSERT_TRUE(ini.Save(&why)) << why;
+  const Result<void> saved = ini.Save();
+  ASSERT_TRUE(saved) << saved.Why();
   EXPECT_EQ(Stored(),
             "; head\r\n"
             "[A]\r\n"
@@ -267,9 +267,9 @@ TEST_F(IniFileTest, WriteRefusesWhatCouldNotBeReadBack) {
   };
   IniFile ini = IniFile::CreateNew(Path());
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value, &why)) << Utf8(c.key);
-    EXPECT_FALSE(why.empty());
+    const Result<void> written = ini.WriteString(c.section, c.key, c.value);
+    EXPECT_FALSE(written) << Utf8(c.key);
+    EXPECT_FALSE(written.Why().empty());
   }
   EXPECT_FALSE(ini.Modified());
 }
@@ -329,9 +329,9 @@ TEST_F(IniFileTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
     dir_.Write("p.ini", old);
     IniFile ini = IniFile::CreateNew(c.target);
     ini.WriteString(u"S", u"k", u"new");
-    std::string why;
-    EXPECT_FALSE(ini.Save(&why)) << c.name;
-    EXPECT_FALSE(why.empty()) << c.name;
+    const Result<void> saved = ini.Save();
+    EXPECT_FALSE(saved) << c.name;
+    EXPECT_FALSE(saved.Why().empty()) << c.name;
     EXPECT_TRUE(ini.Modified()) << c.name;
   }
   EXPECT_TRUE(fs::is_directory(dir_.path() / "folder"));
@@ -366,8 +366,8 @@ TEST_F(IniFileTest, SaveRespectsPermissions) {
     const auto run = testing::RunUnprivileged(dir_.path(), [&] {
       IniFile ini(dir_.path() / file);
       ini.WriteString(u"S", u"k", u"new");
-      std::string why;
-      return (ini.Save(&why) ? "saved: " : "refused: ") + why;
+      const Result<void> saved = ini.Save();
+      return (saved ? "saved: " : "refused: ") + saved.Why();
     });
     ASSERT_TRUE(run.ok()) << run.failure;
     EXPECT_EQ(run.output.rfind("refused: ", 0), 0u) << file << ": " << run.output;
@@ -436,8 +436,7 @@ TEST_F(IniFileTest, OversizedFileIsNotReadAndNotOverwritten) {
   EXPECT_EQ(ini.ReadInt(u"S", u"k", 5), 5);
   EXPECT_FALSE(ini.LoadError().empty());
   ini.WriteString(u"S", u"k", u"2");
-  std::string why;
-  EXPECT_FALSE(ini.Save(&why));  // would throw away what could not be read
+  EXPECT_FALSE(ini.Save());  // would throw away what could not be read
   EXPECT_EQ(fs::file_size(Path()), IniFile::kMaxFileBytes + 1);
 }
 

@@ -28,6 +28,37 @@ TEST(RegValueData, TextRoundTripStopsAtTerminator) {
   EXPECT_EQ(RegValueText({}), u"");
 }
 
+TEST(RegRootNames, FullAndShortNamesWithoutRegardToCase) {
+  struct Case {
+    std::u16string_view name;
+    bool found;
+    RegRoot root;
+  };
+  const Case cases[] = {
+      {u"HKEY_LOCAL_MACHINE", true, RegRoot::kLocalMachine},
+      {u"hklm", true, RegRoot::kLocalMachine},
+      {u"Hkey_Users", true, RegRoot::kUsers},
+      {u"HKCR", true, RegRoot::kClassesRoot},
+      {u"hkcu", true, RegRoot::kCurrentUser},
+      {u"HKCC", true, RegRoot{}},  // a root, but none of the four
+      {u"HKEY_DYN_DATA", true, RegRoot{}},
+      {u"HKEY_NOWHERE", false, RegRoot{}},
+      {u"HKLM ", false, RegRoot{}},  // names are not trimmed
+      {u"", false, RegRoot{}},
+  };
+  for (const Case& c : cases) {
+    const RegRootName* found = FindRegRootName(c.name);
+    ASSERT_EQ(found != nullptr, c.found) << ToUtf8(c.name);
+    if (found) {
+      EXPECT_EQ(found->root, c.root) << ToUtf8(c.name);
+    }
+  }
+  EXPECT_EQ(RegRootFullName(RegRoot::kClassesRoot), u"HKEY_CLASSES_ROOT");
+  EXPECT_EQ(RegRootFullName(RegRoot::kUsers), u"HKEY_USERS");
+  EXPECT_EQ(RegRootFullName(RegRoot{}), u"");
+  EXPECT_EQ(RegRootFullName(RegRoot(0x80000005u)), u"");  // HKEY_CURRENT_CONFIG's number
+}
+
 TEST(MemoryRegistry, ValuesOfEveryKindReadBackWithTheirType) {
   MemoryRegistry reg;
   reg.SetString(RegRoot::kCurrentUser, u"Software\\Example", u"", u"default")

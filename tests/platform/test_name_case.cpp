@@ -54,7 +54,7 @@ TEST(NameCase, PrefixPathsAndRegistryNamesIgnoreCaseOverUnicode) {
   std::vector<FolderEntry> entries;
   EXPECT_TRUE(files.ListFolder(u"C:\\kestrelintl\\\u00DCN\u00CF", entries));
 
-  const auto registry = LoadPrefixRegistry(prefix.Root());
+  const auto registry = LoadPrefixRegistry(prefix.Root()).value;
   RegKey key;
   ASSERT_EQ(registry->OpenKey(RegRoot::kCurrentUser, u"software\\\u00C9T\u00C9", reg_access::kRead, key),
             RegError::kSuccess);

@@ -24,7 +24,9 @@ const char16_t kV5[] = u"Windows Registry Editor Version 5.00\r\n\r\n";
 struct Snapshot {
   explicit Snapshot(const std::vector<std::string>& files) {
     for (size_t i = 0; i < files.size(); ++i) paths.push_back(dir.Write("f" + std::to_string(i) + ".reg", files[i]));
-    reg = LoadRegistryExports(paths, &errors);
+    Loaded<std::unique_ptr<Registry>> loaded = LoadRegistryExports(paths);
+    reg = std::move(loaded.value);
+    errors = JoinProblems(loaded.problems);
   }
   RegValue Get(RegRoot root, std::u16string_view path, std::u16string_view name) const {
     RegKey key;
@@ -189,13 +191,14 @@ TEST(RegExport, ALargeFileIsJudgedByItsFirstLine) {
 
 TEST(RegExport, MissingFilesAndNoFilesGiveAnEmptyRegistry) {
   testing::TempDir dir;
-  std::string errors;
-  auto reg = LoadRegistryExports({dir.path() / "missing.reg", dir.path()}, &errors);
+  auto [reg, problems] = LoadRegistryExports({dir.path() / "missing.reg", dir.path()});
+  const std::string errors = JoinProblems(problems);
   EXPECT_NE(errors.find("missing.reg"), std::string::npos);
   std::u16string name;
   for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers})
     EXPECT_EQ(reg->EnumKey(RegKey::Root(root), 0, 260, name), RegError::kNoMoreItems);
-  EXPECT_EQ(LoadRegistryExports({})->EnumKey(RegKey::Root(RegRoot::kUsers), 0, 260, name), RegError::kNoMoreItems);
+  EXPECT_EQ(LoadRegistryExports({}).value->EnumKey(RegKey::Root(RegRoot::kUsers), 0, 260, name),
+            RegError::kNoMoreItems);
 }
 
 }  // namespace

@@ -299,7 +299,11 @@ struct Prefix {
     if (!user.empty()) dir.Write("user.reg", std::string(kHead) + user);
     if (!userdef.empty()) dir.Write("userdef.reg", std::string(kHead) + userdef);
   }
-  std::unique_ptr<Registry> Load() { return LoadPrefixRegistry(dir.path(), &errors); }
+  std::unique_ptr<Registry> Load() {
+    Loaded<std::unique_ptr<Registry>> loaded = LoadPrefixRegistry(dir.path());
+    errors = JoinProblems(loaded.problems);
+    return std::move(loaded.value);
+  }
   testing::TempDir dir;
   std::string errors;
 };
@@ -365,7 +369,7 @@ TEST(PrefixRegistry, LinksAcrossHivesAndCycles) {
 TEST(PrefixRegistry, MissingPrefixOrHivesIsAnEmptyRegistry) {
   testing::TempDir empty;
   for (const auto& path : {empty.path(), empty.path() / "nowhere", std::filesystem::path()}) {
-    auto reg = LoadPrefixRegistry(path);
+    auto reg = LoadPrefixRegistry(path).value;
     for (RegRoot root : {RegRoot::kClassesRoot, RegRoot::kCurrentUser, RegRoot::kLocalMachine, RegRoot::kUsers}) {
       RegKey key;
       std::u16string name;
@@ -377,8 +381,8 @@ TEST(PrefixRegistry, MissingPrefixOrHivesIsAnEmptyRegistry) {
   // A hive that is not one is reported and left out.
   testing::TempDir bad;
   bad.Write("system.reg", "not a hive");
-  std::string errors;
-  auto reg = LoadPrefixRegistry(bad.path(), &errors);
+  auto [reg, problems] = LoadPrefixRegistry(bad.path());
+  const std::string errors = JoinProblems(problems);
   EXPECT_NE(errors.find("system.reg"), std::string::npos);
   std::u16string name;
   EXPECT_EQ(reg->EnumKey(RegKey::Root(RegRoot::kLocalMachine), 0, 260, name), RegError::kNoMoreItems);

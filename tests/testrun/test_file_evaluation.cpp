@@ -37,7 +37,7 @@ class FileActions : public ::testing::Test {
     prefix_.AddLink("cfg/link.ini", "app.ini");
     prefix_.AddLink("cfglink", "cfg");
     mkfifo((prefix_.DriveC() / "cfg/pipe.ini").c_str(), 0644);
-    world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()), prefix_.Root(), u"joe");
+    world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()).value, prefix_.Root(), u"joe");
   }
 
   struct Outcome {

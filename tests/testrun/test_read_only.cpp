@@ -88,7 +88,7 @@ TEST(ReadOnly, ATestRunOfEveryKindOfActionChangesNothing) {
   ASSERT_GT(before.size(), 40u);
   ASSERT_EQ(before.count("system.reg") + before.count("user.reg") + before.count("userdef.reg"), 3u);
 
-  const WindowsWorld joe = PrefixWorld(LoadPrefixRegistry(prefix.Root()), prefix.Root(), u"joe");
+  const WindowsWorld joe = PrefixWorld(LoadPrefixRegistry(prefix.Root()).value, prefix.Root(), u"joe");
   CTestResults results;
   RunTest(results, plugin, TestWorld{joe.registry(), joe.files(), joe.system()}, nullptr);
 

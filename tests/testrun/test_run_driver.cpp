@@ -48,7 +48,7 @@ class TestRun : public ::testing::Test {
     prefix_.AddFile(roaming + "Cache/x.bin", std::string(2048, 'x'));
     prefix_.AddFile(roaming + "Cache/sub/y.bin", "y");
     prefix_.AddFile("Program Files/Example/cache/c.tmp", "c");
-    world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()), prefix_.Root(), u"joe");
+    world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()).value, prefix_.Root(), u"joe");
   }
 
   // Writes the plug-in (lines joined with CR LF) and runs the test.

@@ -162,9 +162,8 @@ TEST(WinePrefix, EveryLineOfTheThreeHivesParses) {
 
 TEST(WinePrefix, EveryKeyOpensWithItsValues) {
   REQUIRE_PREFIX();
-  std::string errors;
-  auto registry = LoadPrefixRegistry(Prefix().dir, &errors);
-  EXPECT_EQ(errors, "");
+  auto [registry, problems] = LoadPrefixRegistry(Prefix().dir);
+  EXPECT_EQ(JoinProblems(problems), "");
   for (const auto& hive : kHives) {
     SCOPED_TRACE(hive.file);
     size_t failed = 0;
@@ -209,7 +208,7 @@ std::map<std::u16string, std::u16string> WineEnvironment() {
 
 TEST(WinePrefix, SystemFactsComeOutAsWineGivesThem) {
   REQUIRE_PREFIX();
-  auto registry = LoadPrefixRegistry(Prefix().dir);
+  auto registry = LoadPrefixRegistry(Prefix().dir).value;
   PrefixSystemInfo system(*registry, LoginName());
   const std::u16string user = LoginName();
   ASSERT_FALSE(user.empty());
@@ -248,7 +247,7 @@ TEST(WinePrefix, SystemFactsComeOutAsWineGivesThem) {
 
 TEST(WinePrefix, DrivesAndFoldersOfThePrefix) {
   REQUIRE_PREFIX();
-  WindowsWorld world = LoadWindowsWorld(Prefix().dir);
+  WindowsWorld world = LoadWindowsWorld(Prefix().dir).value;
   const FileSystem& files = world.files();
   std::u16string appdata, documents;
   ASSERT_TRUE(world.system().SpecialFolderPath(SpecialFolder::kAppData, appdata));

@@ -80,24 +80,26 @@ std::string NotAFolder(const fs::path& path) {
 }
 #endif
 
-// Problems met loading the registry, one warning per line.
-void Warn(std::ostream& err, const std::string& lines) {
-  size_t from = 0;
-  while (from < lines.size()) {
-    size_t end = lines.find('\n', from);
-    if (end == std::string::npos) end = lines.size();
-    if (end > from) err << "kestrel-cli: warning: " << lines.substr(from, end - from) << '\n';
-    from = end + 1;
+// Problems met loading the registry, one warning each. A line break in one
+// (a file name may hold it) starts another warning line, never a bare line.
+void Warn(std::ostream& err, const Problems& problems) {
+  for (const std::string& lines : problems) {
+    size_t from = 0;
+    while (from < lines.size()) {
+      size_t end = lines.find('\n', from);
+      if (end == std::string::npos) end = lines.size();
+      if (end > from) err << "kestrel-cli: warning: " << lines.substr(from, end - from) << '\n';
+      from = end + 1;
+    }
   }
 }
 
 }  // namespace
 
 int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
-  std::string error;
-  const std::optional<TestOptions> options = ParseTestOptions(args, error);
+  const Result<TestOptions> options = ParseTestOptions(args);
   if (!options) {
-    err << "kestrel-cli: " << error << '\n';
+    err << "kestrel-cli: " << options.Why() << '\n';
     return kUsage;
   }
   if (options->help) {
@@ -154,11 +156,10 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   try {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
-    std::string problems;
 #ifdef _WIN32
-    const WindowsWorld world = LoadMachineWorld(exports, &problems);
+    const auto [world, problems] = LoadMachineWorld(exports);
 #else
-    const WindowsWorld world = LoadWindowsWorld(prefix, exports, &problems);
+    const auto [world, problems] = LoadWindowsWorld(prefix, exports);
 #endif
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};

@@ -1,6 +1,7 @@
 #include "app/cli/dry_run_options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "app/cli/dry_run_command.h"
 
@@ -14,25 +15,20 @@ bool IsOption(std::string_view arg, std::string_view name) {
 }
 
 // The value of "--name VALUE" or "--name=VALUE"; advances `i` past what it used.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name, std::string& value,
-               std::string& error) {
+Result<std::string> TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name) {
   const std::string& arg = args[i];
+  std::string value;
   if (arg.size() > name.size())
     value = arg.substr(name.size() + 1);
   else if (i + 1 < args.size())
     value = args[++i];
-  else
-    value.clear();
-  if (value.empty()) {
-    error = std::string(name) + " needs a value";
-    return false;
-  }
-  return true;
+  if (value.empty()) return Problem{std::string(name) + " needs a value"};
+  return value;
 }
 
 }  // namespace
 
-std::optional<TestOptions> ParseTestOptions(const std::vector<std::string>& args, std::string& error) {
+Result<TestOptions> ParseTestOptions(const std::vector<std::string>& args) {
   TestOptions options;
   bool have_file = false, options_done = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -47,37 +43,25 @@ std::optional<TestOptions> ParseTestOptions(const std::vector<std::string>& args
         continue;
       }
       if (IsOption(arg, "--prefix")) {
-        std::string value;
-        if (!TakeValue(args, i, "--prefix", value, error)) return std::nullopt;
-        if (options.prefix) {
-          error = "--prefix given twice";
-          return std::nullopt;
-        }
-        options.prefix = value;
+        Result<std::string> value = TakeValue(args, i, "--prefix");
+        if (!value) return Problem{value.Why()};
+        if (options.prefix) return Problem{"--prefix given twice"};
+        options.prefix = std::move(value.Value());
         continue;
       }
       if (IsOption(arg, "--registry")) {
-        std::string value;
-        if (!TakeValue(args, i, "--registry", value, error)) return std::nullopt;
-        options.registries.push_back(value);
+        Result<std::string> value = TakeValue(args, i, "--registry");
+        if (!value) return Problem{value.Why()};
+        options.registries.push_back(std::move(value.Value()));
         continue;
       }
-      if (arg.size() > 1 && arg[0] == '-') {
-        error = "unknown option " + arg + " (usage: " + kTestUsage + ")";
-        return std::nullopt;
-      }
+      if (arg.size() > 1 && arg[0] == '-') return Problem{"unknown option " + arg + " (usage: " + kTestUsage + ")"};
     }
-    if (have_file) {
-      error = "more than one plug-in file given (usage: " + std::string(kTestUsage) + ")";
-      return std::nullopt;
-    }
+    if (have_file) return Problem{"more than one plug-in file given (usage: " + std::string(kTestUsage) + ")"};
     options.plugin = arg;
     have_file = true;
   }
-  if (!have_file) {
-    error = "no plug-in file given (usage: " + std::string(kTestUsage) + ")";
-    return std::nullopt;
-  }
+  if (!have_file) return Problem{"no plug-in file given (usage: " + std::string(kTestUsage) + ")"};
   return options;
 }
 

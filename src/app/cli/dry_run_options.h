@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace kestrel {
 
 struct TestOptions {
@@ -14,8 +16,8 @@ struct TestOptions {
   std::string plugin;                   // FILE
 };
 
-// Parses the arguments after the word "test". On a usage error returns
-// nullopt and sets `error` to a one-line message.
-std::optional<TestOptions> ParseTestOptions(const std::vector<std::string>& args, std::string& error);
+// Parses the arguments after the word "test". A usage error fails with a
+// one-line message.
+Result<TestOptions> ParseTestOptions(const std::vector<std::string>& args);
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 #include "platform/win32/machine_world.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/reg_export.h"
 #include "platform/win32/native_file_system.h"
@@ -9,14 +10,12 @@
 
 namespace kestrel {
 
-WindowsWorld LoadMachineWorld(const std::vector<std::filesystem::path>& registry_exports, std::string* errors) {
-  std::unique_ptr<Registry> registry;
-  if (registry_exports.empty())
-    registry = std::make_unique<win32::NativeRegistry>();
-  else
-    registry = LoadRegistryExports(registry_exports, errors);
-  return WindowsWorld(std::move(registry), std::make_unique<win32::NativeFileSystem>(),
-                      std::make_unique<win32::NativeSystemInfo>());
+Loaded<WindowsWorld> LoadMachineWorld(const std::vector<std::filesystem::path>& registry_exports) {
+  Loaded<std::unique_ptr<Registry>> registry{std::make_unique<win32::NativeRegistry>(), {}};
+  if (!registry_exports.empty()) registry = LoadRegistryExports(registry_exports);
+  return {WindowsWorld(std::move(registry.value), std::make_unique<win32::NativeFileSystem>(),
+                       std::make_unique<win32::NativeSystemInfo>()),
+          std::move(registry.problems)};
 }
 
 }  // namespace kestrel

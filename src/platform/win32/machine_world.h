@@ -3,18 +3,16 @@
 // disks and its system facts, through the Windows functions themselves.
 
 #include <filesystem>
-#include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/windows_world.h"
 
 namespace kestrel {
 
 // The machine's world; with registry exports, the registry is theirs
-// (applied in order) and the disks and system facts stay the machine's.
-// Problems reading the exports are appended to `errors`, one line each, when
-// given.
-WindowsWorld LoadMachineWorld(const std::vector<std::filesystem::path>& registry_exports = {},
-                              std::string* errors = nullptr);
+// (applied in order) and the disks and system facts stay the machine's,
+// with the problems met reading the exports.
+Loaded<WindowsWorld> LoadMachineWorld(const std::vector<std::filesystem::path>& registry_exports = {});
 
 }  // namespace kestrel

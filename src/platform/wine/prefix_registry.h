@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry.h"
+#include "platform/result.h"
 
 namespace kestrel {
 
@@ -18,7 +19,7 @@ inline constexpr char16_t kWineUserSid[] = u"S-1-5-21-0-0-0-1000";
 
 // Loads the three hives of `prefix`. A missing prefix or hive file leaves its
 // part of the registry empty ("not found" everywhere); unreadable lines are
-// skipped. Problems are appended to `errors`, one line each, when given.
-std::unique_ptr<Registry> LoadPrefixRegistry(const std::filesystem::path& prefix, std::string* errors = nullptr);
+// skipped. The problems come with the registry, one entry each.
+Loaded<std::unique_ptr<Registry>> LoadPrefixRegistry(const std::filesystem::path& prefix);
 
 }  // namespace kestrel

@@ -35,24 +35,32 @@ WindowsWorld PrefixWorld(std::unique_ptr<Registry> registry, const std::filesyst
   return WindowsWorld(std::move(registry), std::make_unique<PrefixFileSystem>(prefix), std::move(system), prefix);
 }
 
-WindowsWorld LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix, std::string* errors) {
-  return LoadWindowsWorld(prefix, {}, errors);
+Loaded<WindowsWorld> LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix) {
+  return LoadWindowsWorld(prefix, {});
 }
 
-WindowsWorld LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix,
-                              const std::vector<std::filesystem::path>& registry_exports, std::string* errors) {
-  std::unique_ptr<Registry> hives;
+Loaded<WindowsWorld> LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix,
+                                      const std::vector<std::filesystem::path>& registry_exports) {
+  Loaded<std::unique_ptr<Registry>> hives;
   if (prefix)
-    hives = LoadPrefixRegistry(*prefix, errors);
+    hives = LoadPrefixRegistry(*prefix);
   else
-    hives = std::make_unique<MemoryRegistry>();
+    hives.value = std::make_unique<MemoryRegistry>();
+  Problems problems = std::move(hives.problems);
   // The system facts are read once, here, so the hives can go when exports
   // take their place.
-  auto system = std::make_unique<PrefixSystemInfo>(*hives, LoginName());
-  std::unique_ptr<Registry> registry =
-      registry_exports.empty() ? std::move(hives) : LoadRegistryExports(registry_exports, errors);
+  auto system = std::make_unique<PrefixSystemInfo>(*hives.value, LoginName());
+  std::unique_ptr<Registry> registry;
+  if (registry_exports.empty()) {
+    registry = std::move(hives.value);
+  } else {
+    Loaded<std::unique_ptr<Registry>> exports = LoadRegistryExports(registry_exports);
+    registry = std::move(exports.value);
+    problems.insert(problems.end(), exports.problems.begin(), exports.problems.end());
+  }
   const std::filesystem::path drives = prefix.value_or(std::filesystem::path());
-  return WindowsWorld(std::move(registry), std::make_unique<PrefixFileSystem>(drives), std::move(system), drives);
+  return {WindowsWorld(std::move(registry), std::make_unique<PrefixFileSystem>(drives), std::move(system), drives),
+          std::move(problems)};
 }
 
 }  // namespace kestrel

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "platform/windows_world.h"
 
 namespace kestrel {
@@ -30,16 +31,15 @@ WindowsWorld PrefixWorld(std::unique_ptr<Registry> registry, const std::filesyst
 // The world of `prefix` for the running user: its hives and its drives. A
 // missing prefix, or one without hives, gives empty parts; with no prefix it
 // is the empty world (no drives, an empty registry: everything answers "not
-// found" and nothing fails). Problems reading the registry are appended to
-// `errors`, one line each, when given.
-WindowsWorld LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix, std::string* errors = nullptr);
+// found" and nothing fails). The problems met reading the registry come with
+// the world, one entry each.
+Loaded<WindowsWorld> LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix);
 
 // The same with the registry taken from .reg export files (applied in order)
 // instead of the prefix's hives. The drives, the special folders and the
 // environment stay the prefix's: exports hold one part of a registry, rarely
 // the keys those facts come from. An empty list of exports means the hives.
-WindowsWorld LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix,
-                              const std::vector<std::filesystem::path>& registry_exports,
-                              std::string* errors = nullptr);
+Loaded<WindowsWorld> LoadWindowsWorld(const std::optional<std::filesystem::path>& prefix,
+                                      const std::vector<std::filesystem::path>& registry_exports);
 
 }  // namespace kestrel

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "platform/text.h"
 #include "testrun/dialog/run_notes.h"
 #include "testrun/run_results.h"
 
@@ -38,8 +39,8 @@ class TestLogRelay : public QObject, public TestLogSink, public TestRunNotes {
   }
 
   // Called on the run's thread.
-  void WorldProblems(const std::u16string& lines) override {
-    if (!lines.empty()) emit WorldProblemsFound(QString::fromStdU16String(lines));
+  void WorldProblems(const Problems& problems) override {
+    if (!problems.empty()) emit WorldProblemsFound(QString::fromStdU16String(FromUtf8(JoinProblems(problems))));
   }
 
   // Whether the run has sent its end notification.

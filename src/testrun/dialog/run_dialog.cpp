@@ -203,7 +203,9 @@ std::u16string Describe(std::exception_ptr failure) {
 
 }  // namespace
 
-// On the worker thread.
+// On the worker thread. Whatever the job throws is caught here: an exception
+// leaving a thread ends the whole program, and with it the author's unsaved
+// work in the main window.
 void CTestDlg::RunJob() {
   try {
     job_(results_, relay_, RunStop(&stop_requested_), *relay_);

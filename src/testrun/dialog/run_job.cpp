@@ -15,9 +15,8 @@ TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice wor
   return [plugin_path = std::move(plugin_path), world = std::move(world)](CTestResults& results, TestLogSink* sink,
                                                                           RunStop stop, TestRunNotes& notes) {
     // The same problems kestrel-cli test reports, for the dialog to show.
-    std::string problems;
-    const WindowsWorld windows = LoadWindowsWorld(world.prefix, world.registry_exports, &problems);
-    notes.WorldProblems(FromUtf8(problems));
+    const auto [windows, problems] = LoadWindowsWorld(world.prefix, world.registry_exports);
+    notes.WorldProblems(problems);
     RunTest(results, plugin_path, TestWorld{windows.registry(), windows.files(), windows.system()}, sink, stop);
   };
 }

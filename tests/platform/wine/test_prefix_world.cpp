@@ -33,7 +33,7 @@ TEST(WindowsWorld, DefaultPrefixIsWineprefixElseDotWine) {
 }
 
 TEST(WindowsWorld, EmptyWorldFindsNothing) {
-  for (const WindowsWorld& world : {EmptyWindowsWorld(), LoadWindowsWorld(std::nullopt)}) {
+  for (const WindowsWorld& world : {EmptyWindowsWorld(), LoadWindowsWorld(std::nullopt).value}) {
     EXPECT_TRUE(world.prefix().empty());
     EXPECT_FALSE(world.files().Attributes(u"C:\\"));
     std::vector<FolderEntry> entries;
@@ -53,9 +53,8 @@ TEST(WindowsWorld, LoadsABuiltPrefix) {
   const std::u16string odd_key = u"[caf\u00e9a1 \"q\" \t\U0001F30D]";
   prefix.SetString(PrefixBuilder::kUser, u"Software\\Example\\" + odd_key, odd, odd);
   prefix.SetMultiString(PrefixBuilder::kUser, u"Software\\Example", u"Multi", {u"a", u"1", u""});
-  std::string errors;
-  WindowsWorld world = LoadWindowsWorld(prefix.Root(), &errors);
-  EXPECT_EQ(errors, "");
+  auto [world, problems] = LoadWindowsWorld(prefix.Root());
+  EXPECT_EQ(JoinProblems(problems), "");
 
   EXPECT_EQ(world.prefix(), prefix.Root());
   EXPECT_TRUE(HasKey(world.registry(), RegRoot::kCurrentUser, u"Software\\Example"));
@@ -89,14 +88,14 @@ TEST(WindowsWorld, MissingOrBrokenHivesLeaveTheirPartEmpty) {
   prefix.SetString(PrefixBuilder::kMachine, u"Software\\Kept", u"v", u"1");
   prefix.RemoveHive(PrefixBuilder::kUserDefault);
   prefix.WriteRawHive(PrefixBuilder::kUser, "WINE REGISTRY Version 2\n[Software\\\\Cut] 1\n\"v\"=hex:0\xff\n[tr");
-  WindowsWorld world = LoadWindowsWorld(prefix.Root());
+  WindowsWorld world = LoadWindowsWorld(prefix.Root()).value;
   EXPECT_TRUE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\Kept"));
   EXPECT_TRUE(HasKey(world.registry(), RegRoot::kCurrentUser, u"Software\\Cut"));
   EXPECT_FALSE(HasKey(world.registry(), RegRoot::kUsers, u".DEFAULT\\Software"));
   EXPECT_TRUE(world.files().Attributes(u"C:\\Windows\\WIN.INI"));
 
   for (auto hive : {PrefixBuilder::kMachine, PrefixBuilder::kUser}) prefix.RemoveHive(hive);
-  WindowsWorld bare = LoadWindowsWorld(prefix.Root());
+  WindowsWorld bare = LoadWindowsWorld(prefix.Root()).value;
   EXPECT_FALSE(HasKey(bare.registry(), RegRoot::kLocalMachine, u"Software"));
   EXPECT_FALSE(HasKey(bare.registry(), RegRoot::kCurrentUser, u"Software"));
   EXPECT_TRUE(bare.files().Attributes(u"C:\\windows\\win.ini"));
@@ -111,14 +110,13 @@ TEST(WindowsWorld, RegistryFromExportsInsteadOfHives) {
       exports.Write("machine.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\FromExport]\r\n\"v\"=\"1\"\r\n");
 
   for (const auto& where : {std::optional<fs::path>(prefix.Root()), std::optional<fs::path>()}) {
-    std::string errors;
-    WindowsWorld world = LoadWindowsWorld(where, {reg}, &errors);
-    EXPECT_EQ(errors, "");
+    auto [world, problems] = LoadWindowsWorld(where, {reg});
+    EXPECT_EQ(JoinProblems(problems), "");
     EXPECT_TRUE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\FromExport"));
     EXPECT_FALSE(HasKey(world.registry(), RegRoot::kLocalMachine, u"Software\\FromHive"));
     EXPECT_EQ(bool(world.files().Attributes(u"C:\\windows\\win.ini")), where.has_value());
   }
-  WindowsWorld hives = LoadWindowsWorld(prefix.Root(), {});
+  WindowsWorld hives = LoadWindowsWorld(prefix.Root(), {}).value;
   EXPECT_TRUE(HasKey(hives.registry(), RegRoot::kLocalMachine, u"Software\\FromHive"));
 }
 
@@ -132,8 +130,8 @@ TEST(WindowsWorld, SystemFactsStayThePrefixsWithExports) {
       exports.Write("shell.reg",
                     "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
                     "User Shell Folders]\r\n\"AppData\"=\"D:\\\\Elsewhere\"\r\n");
-  const WindowsWorld from_hives = LoadWindowsWorld(prefix.Root());
-  const WindowsWorld with_exports = LoadWindowsWorld(prefix.Root(), {reg});
+  const WindowsWorld from_hives = LoadWindowsWorld(prefix.Root()).value;
+  const WindowsWorld with_exports = LoadWindowsWorld(prefix.Root(), {reg}).value;
   EXPECT_TRUE(HasKey(with_exports.registry(), RegRoot::kCurrentUser,
                      u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"));
   EXPECT_NE(Folder(from_hives.system(), SpecialFolder::kAppData), u"<none>");
