@@ -17,9 +17,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/bulk_memory.h"
 #include "platform/reg_tree.h"
 #include "platform/wine_hive.h"
 
@@ -158,6 +160,21 @@ Timing LoadOnce() {
   return t;
 }
 
+// The least any loader that keeps the text pays: the file read into fresh
+// memory (as the loader reads it) and its lines found, no tree built.
+Timing ReadAndCountOnce() {
+  kestrel::BulkFile bytes;
+  size_t lines = 0;
+  Timing t = Measure([&] {
+    std::string reason;
+    if (!kestrel::ReadBulkFile(HiveFile(), uint64_t(1) << 30, bytes, reason)) std::fprintf(stderr, "read failed\n");
+    std::string_view text = bytes.View();
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos; ++at) ++lines;
+  });
+  benchmark::DoNotOptimize(lines);
+  return t;
+}
+
 void BM_LoadLargeHive(benchmark::State& state) {
   Timing wc = RunWc();
   for (auto _ : state) state.SetIterationTime(LoadOnce().wall);
@@ -182,6 +199,11 @@ int main(int argc, char** argv) {
       " wc -l %.1f ms wall / %.1f ms CPU; ratio %.1fx wall, %.1fx CPU\n",
       double(fs::file_size(file)) / (1 << 20), CountLines(file), runs, load.wall * 1e3, load.cpu * 1e3, wc.wall * 1e3,
       wc.cpu * 1e3, load.wall / wc.wall, load.cpu / wc.cpu);
+  // The floor under that ratio: reading the text into memory and finding
+  // its lines, against `wc -l` again.
+  auto [wc2, floor] = Interleaved(RunWc, ReadAndCountOnce, runs);
+  std::printf("read into memory and lines found, no tree: %.1f ms wall / %.1f ms CPU; ratio %.1fx wall, %.1fx CPU\n",
+              floor.wall * 1e3, floor.cpu * 1e3, floor.wall / wc2.wall, floor.cpu / wc2.cpu);
   std::fflush(stdout);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

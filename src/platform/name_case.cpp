@@ -33,7 +33,10 @@ char16_t UpcaseName(char16_t c) {
 
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  // Sorted names share long beginnings: pass over the equal units first.
+  while (i < n && a[i] == b[i]) ++i;
+  for (; i < n; ++i) {
     char16_t x = a[i], y = b[i];
     if (x == y) continue;
     x = UpcaseName(x);

@@ -4,25 +4,47 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/registry.h"
 
 namespace kestrel {
 
+namespace hex_detail {
+struct DigitTable {
+  signed char value[256];
+  constexpr DigitTable() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = -1;
+    for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<signed char>(d);
+    for (int d = 0; d < 6; ++d) {
+      value['a' + d] = static_cast<signed char>(10 + d);
+      value['A' + d] = static_cast<signed char>(10 + d);
+    }
+  }
+};
+inline constexpr DigitTable kDigits;
+}  // namespace hex_detail
+
+// A table lookup: hives hold millions of hex digits.
 template <typename Ch>
 int HexDigitValue(Ch c) {
-  if (c >= Ch('0') && c <= Ch('9')) return int(c - Ch('0'));
-  if (c >= Ch('a') && c <= Ch('f')) return int(c - Ch('a')) + 10;
-  if (c >= Ch('A') && c <= Ch('F')) return int(c - Ch('A')) + 10;
-  return -1;
+  using Unit = std::make_unsigned_t<Ch>;
+  const Unit u = static_cast<Unit>(c);
+  return u < 256 ? hex_detail::kDigits.value[u] : -1;
 }
+
+// Takes the bytes of a hex list where only whether it reads matters.
+struct HexCheckOnly {
+  void push_back(uint8_t) {}
+  void reserve(size_t) {}
+};
 
 // Appends the bytes of one line of a hex list. `continued` tells whether the
 // line ends with "\" (the list goes on on the next line). False when an item
-// is not one or two hex digits.
-template <typename Ch>
-bool ParseHexList(std::basic_string_view<Ch> text, std::vector<uint8_t>& out, bool& continued) {
+// is not one or two hex digits. `out` is a std::vector<uint8_t> or HexCheckOnly.
+template <typename Ch, typename Out>
+bool ParseHexList(std::basic_string_view<Ch> text, Out& out, bool& continued) {
   continued = false;
   size_t i = 0, n = text.size();
   auto skip_blanks = [&] {
@@ -78,8 +100,8 @@ bool EndsWithBackslash(std::basic_string_view<Ch> line) {
 // (each format knows its own); when it gives none the list is cut short and
 // false comes back. An unreadable line makes the result false, but the lines
 // it continues to are still taken in.
-template <typename Ch, typename NextContinuation>
-bool ParseHexLines(std::basic_string_view<Ch> first, std::vector<uint8_t>& out, NextContinuation&& next_continuation) {
+template <typename Ch, typename Out, typename NextContinuation>
+bool ParseHexLines(std::basic_string_view<Ch> first, Out& out, NextContinuation&& next_continuation) {
   bool continued = false;
   out.reserve(first.size() / 3 + 1);
   bool ok = ParseHexList(first, out, continued);

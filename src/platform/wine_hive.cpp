@@ -62,7 +62,31 @@ size_t DecodeUtf8(std::string_view s, size_t i, char16_t*& p) {
 size_t UnescapeTo(std::string_view s, size_t i, char end, char16_t*& p) {
   const size_t n = s.size();
   size_t result = std::string_view::npos;
+  // Plain ASCII, the bulk of any name or string, is widened eight bytes at a
+  // time while no byte of the eight is `end`, a backslash or non-ASCII.
+  const uint64_t ends = 0x0101010101010101ull * static_cast<unsigned char>(end);
+  const uint64_t backslashes = 0x0101010101010101ull * '\\';
+  auto has_zero_byte = [](uint64_t v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
   while (i < n) {
+    for (uint64_t w; i + 8 <= n; i += 8, p += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if ((w & 0x8080808080808080ull) | has_zero_byte(w ^ ends) | has_zero_byte(w ^ backslashes)) break;
+      if constexpr (std::endian::native == std::endian::little) {
+        // Each half spread to four 16-bit units.
+        auto widen = [](uint64_t x) {
+          x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+          return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+        };
+        const uint64_t lo = widen(w & 0xFFFFFFFFull), hi = widen(w >> 32);
+        std::memcpy(p, &lo, 8);
+        std::memcpy(p + 4, &hi, 8);
+      } else {
+        for (int k = 0; k < 8; ++k) p[k] = char16_t(static_cast<unsigned char>(s[i + size_t(k)]));
+      }
+    }
+    for (char c; i < n && (c = s[i]) != end && c != '\\' && static_cast<unsigned char>(c) < 0x80; ++i)
+      *p++ = char16_t(c);
+    if (i == n) break;
     char c = s[i];
     if (c == end) {
       result = i;
@@ -188,9 +212,15 @@ class HiveValueReader : public RegValueReader {
       return RegLineProblemText(problem);
     }
     if (value.data == RegLineData::kHex) {
-      bytes.clear();
-      bool ok =
-          ParseHexLines(value.text, bytes, [&lines](std::string_view& next) { return lines.NextContinuation(next); });
+      auto next = [&lines](std::string_view& line) { return lines.NextContinuation(line); };
+      bool ok;
+      if (key) {
+        bytes.clear();
+        ok = ParseHexLines(value.text, bytes, next);
+      } else {
+        HexCheckOnly check;  // the hive is loading: the bytes are read when asked for
+        ok = ParseHexLines(value.text, check, next);
+      }
       if (!ok || !value.hex_type_ok) return kRegHexProblem;
     }
     if (!key) return nullptr;

@@ -116,6 +116,11 @@ TEST(WineHive, StringEscapes) {
       {"\\[\\]\\q", u"[]q"},               // any other escaped character is itself
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", u"caf\u00e9 \u20ac \U0001F600"},
       {"bad\xff\xc3(", u"bad\uFFFD\uFFFD("},  // bytes that are not UTF-8
+      // Plain text is taken eight bytes at a time: escapes and non-ASCII
+      // on either side of those steps.
+      {"0123456\\\"89abcdefghij", u"0123456\"89abcdefghij"},
+      {"01234567\xc3\xa9" "89abcdef\\x41", u"01234567\u00e989abcdefA"},
+      {"0123456789abcdef", u"0123456789abcdef"},
   };
   for (const auto& c : cases) {
     Hive hive(std::string(kHead) + "[K]\n\"v\"=\"" + c.escaped + "\"\n");
