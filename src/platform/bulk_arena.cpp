@@ -12,6 +12,9 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks double up to this size.
 constexpr size_t kMaxBlock = size_t(64) << 20;
+// Blocks up to this size are filled before the next one is taken, so their
+// pages are asked for at once; the last of larger ones may stay mostly unused.
+constexpr size_t kWholeBlock = size_t(1) << 20;
 
 }  // namespace
 
@@ -25,11 +28,12 @@ void* Arena::do_allocate(size_t bytes, size_t alignment) {
   // Something as big as a block gets a block of its own; the current block
   // stays in use for what comes next.
   if (bytes + alignment > block_size_ / 2) {
-    blocks_.emplace_back(bytes + alignment);
+    blocks_.emplace_back(bytes + alignment, BulkMemory::Pages::kAtOnce);
     uintptr_t start = reinterpret_cast<uintptr_t>(blocks_.back().data());
     return reinterpret_cast<void*>((start + alignment - 1) & ~(uintptr_t(alignment) - 1));
   }
-  blocks_.emplace_back(block_size_);
+  blocks_.emplace_back(block_size_,
+                       block_size_ <= kWholeBlock ? BulkMemory::Pages::kAtOnce : BulkMemory::Pages::kOnFirstUse);
   next_ = blocks_.back().data();
   end_ = next_ + block_size_;
   if (block_size_ < kMaxBlock) block_size_ *= 2;
@@ -42,7 +46,8 @@ void Arena::Reserve(size_t bytes) {
   if (next_ && size_t(end_ - next_) >= bytes) return;
   // Whole huge pages from half of one on: touching it costs one fault a page.
   if (bytes >= kHugePage / 2) bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  blocks_.emplace_back(std::max(bytes, block_size_));
+  // Reserved because it is about to be used.
+  blocks_.emplace_back(std::max(bytes, block_size_), BulkMemory::Pages::kAtOnce);
   next_ = blocks_.back().data();
   end_ = next_ + blocks_.back().size();
 }

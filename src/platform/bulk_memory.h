@@ -19,8 +19,13 @@ namespace kestrel {
 // One block of memory, from the system's page allocator when it is large.
 class BulkMemory {
  public:
+  // How the pages of a new block come in.
+  enum class Pages {
+    kOnFirstUse,  // faulted in one by one as they are touched
+    kAtOnce,      // all made present now: for a block about to be filled whole
+  };
   BulkMemory() = default;
-  explicit BulkMemory(size_t size);
+  explicit BulkMemory(size_t size, Pages pages = Pages::kOnFirstUse);
   ~BulkMemory();
   BulkMemory(BulkMemory&& other) noexcept;
   BulkMemory& operator=(BulkMemory&& other) noexcept;

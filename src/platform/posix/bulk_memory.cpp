@@ -17,11 +17,16 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 // Blocks from this size on are mapped directly and offered huge pages.
 constexpr size_t kMapThreshold = kHugePage;
+// Blocks wanted at once are mapped from this size on: faulting in a fresh
+// block page by page costs far more than asking for all of it in one call
+// (about ten times over on a virtual machine).
+constexpr size_t kPopulateThreshold = size_t(64) << 10;
 
 }  // namespace
 
-BulkMemory::BulkMemory(size_t size) {
+BulkMemory::BulkMemory(size_t size, Pages pages) {
   if (size == 0) return;
+  const bool at_once = pages == Pages::kAtOnce;
   if (size >= kMapThreshold) {
     // Map one huge page more than needed so the block can start on a huge
     // page boundary.
@@ -33,9 +38,23 @@ BulkMemory::BulkMemory(size_t size) {
 #ifdef MADV_HUGEPAGE
       ::madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+      // After the advice, so that the pages come in huge. Older systems
+      // refuse the request: their pages then come on first use.
+      if (at_once) ::madvise(reinterpret_cast<void*>(start), rounded, MADV_POPULATE_WRITE);
+#endif
       map_ = map;
       map_size_ = total;
       data_ = reinterpret_cast<char*>(start);
+      size_ = size;
+      return;
+    }
+  } else if (at_once && size >= kPopulateThreshold) {
+    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (map != MAP_FAILED) {
+      map_ = map;
+      map_size_ = size;
+      data_ = static_cast<char*>(map);
       size_ = size;
       return;
     }
@@ -80,7 +99,7 @@ void BulkMemory::Release() {
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
   file = BulkFile();
   auto allocate = [&file](size_t size) {
-    file.memory = BulkMemory(size);
+    file.memory = BulkMemory(size, BulkMemory::Pages::kAtOnce);
     return file.memory.data();
   };
   const ReadResult result = ReadRegularFile(path, max_bytes, LastLink::kFollow, allocate, file.size, reason);

@@ -19,7 +19,8 @@ constexpr size_t kMapThreshold = size_t(2) << 20;
 
 }  // namespace
 
-BulkMemory::BulkMemory(size_t size) {
+// Windows commits the pages of a block as they are touched either way.
+BulkMemory::BulkMemory(size_t size, Pages /*pages*/) {
   if (size == 0) return;
   if (size >= kMapThreshold) {
     if (void* map = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {
@@ -70,7 +71,7 @@ void BulkMemory::Release() {
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
   file = BulkFile();
   auto allocate = [&file](size_t size) {
-    file.memory = BulkMemory(size);
+    file.memory = BulkMemory(size, BulkMemory::Pages::kAtOnce);
     return file.memory.data();
   };
   const ReadResult result = win32::ReadRegularFile(path, max_bytes, LastLink::kFollow, allocate, file.size, reason);
