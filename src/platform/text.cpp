@@ -52,8 +52,14 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 
 size_t FindNoCase(std::u16string_view text, std::u16string_view what, size_t from) {
   if (what.size() > text.size()) return std::u16string_view::npos;
+  if (what.empty()) return from <= text.size() ? from : std::u16string_view::npos;
+  // Candidates are found by the first unit in either case before the rest is
+  // compared: keywords are looked for in every action text of a plug-in.
+  const char16_t upper = UpperChar(what[0]);
+  const char16_t lower = (upper >= u'A' && upper <= u'Z') ? char16_t(upper + 32) : upper;
   for (size_t i = from; i + what.size() <= text.size(); ++i) {
-    size_t j = 0;
+    if (text[i] != upper && text[i] != lower) continue;
+    size_t j = 1;
     while (j < what.size() && UpperChar(text[i + j]) == UpperChar(what[j])) ++j;
     if (j == what.size()) return i;
   }

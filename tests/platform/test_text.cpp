@@ -19,6 +19,11 @@ TEST(Text, CaseFoldingCoversAsciiLettersOnly) {
   EXPECT_LT(CompareNoCase(u"a", u"B"), 0);
   EXPECT_EQ(FindNoCase(u"xxDelVal=", u"DELVAL"), 2u);
   EXPECT_EQ(FindNoCase(u"abc", u"abcd"), std::u16string::npos);
+  EXPECT_EQ(FindNoCase(u"delkey delKEY", u"DELKEY", 1), 7u);   // from a position
+  EXPECT_EQ(FindNoCase(u"a_b _B", u"_b"), 1u);                 // a first unit that is no letter
+  EXPECT_EQ(FindNoCase(u"\u00e9t\u00c9T", u"\u00c9t"), 2u);  // beyond a-z only the same unit matches
+  EXPECT_EQ(FindNoCase(u"ab", u"", 1), 1u);
+  EXPECT_EQ(FindNoCase(u"dDELVAL", u"delval"), 1u);            // a candidate that fails, then one that holds
 }
 
 TEST(Text, SplitListTrimsAndDropsEmptyPieces) {
