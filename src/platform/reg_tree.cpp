@@ -1,6 +1,9 @@
 #include "platform/reg_tree.h"
 
-#include <iterator>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/name_case.h"
@@ -10,6 +13,9 @@ namespace kestrel {
 namespace {
 
 constexpr size_t kIndexThreshold = 16;
+// Subkeys up to this many are kept in order by shifting; beyond it a key
+// out of order makes the key index its subkeys by name.
+constexpr uint32_t kShiftLimit = 64;
 
 // Key and value names compare as the platform compares them: without regard
 // to case over all of Unicode ("CAFÉ" finds "Café").
@@ -35,60 +41,210 @@ bool RegNode::FoldEqual::operator()(std::u16string_view a, std::u16string_view b
   return FoldEquals(a, b);
 }
 
+// Subkeys by name without regard to case: open addressing with linear
+// probing over a power-of-two table in the tree's arena. Each slot keeps the
+// name's hash beside the key, so probing and growing seldom touch the keys
+// themselves, which lie all over the tree's memory.
+class RegNode::ChildIndex {
+ public:
+  ChildIndex(Arena& arena, size_t expected) : arena_(arena) { Grow(expected * 2); }
+
+  RegNode* Find(std::u16string_view name) const {
+    const uint64_t hash = FoldHash{}(name);
+    for (size_t i = Home(hash);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.node) return nullptr;
+      if (slot.hash == hash && FoldEquals(slot.node->name(), name)) return slot.node;
+    }
+  }
+
+  // `node` must not have a namesake in the index.
+  void Insert(RegNode* node) {
+    if ((count_ + 1) * 2 > mask_ + 1) Grow((mask_ + 1) * 2);
+    Place({FoldHash{}(node->name()), node});
+    ++count_;
+  }
+
+  RegNode* Erase(std::u16string_view name) {
+    const uint64_t hash = FoldHash{}(name);
+    size_t i = Home(hash);
+    for (;; i = (i + 1) & mask_) {
+      if (!slots_[i].node) return nullptr;
+      if (slots_[i].hash == hash && FoldEquals(slots_[i].node->name(), name)) break;
+    }
+    RegNode* erased = slots_[i].node;
+    // Moves back what probed past the freed slot, so no search stops early.
+    for (size_t j = i;;) {
+      j = (j + 1) & mask_;
+      if (!slots_[j].node) break;
+      const size_t home = Home(slots_[j].hash);
+      const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      i = j;
+    }
+    slots_[i] = Slot{};
+    --count_;
+    return erased;
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    RegNode* node = nullptr;
+  };
+
+  size_t Home(uint64_t hash) const { return size_t((hash * 0x9E3779B97F4A7C15ull) >> shift_); }
+
+  void Place(Slot slot) {
+    size_t i = Home(slot.hash);
+    while (slots_[i].node) i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
+
+  void Grow(size_t wanted) {
+    size_t size = 16;
+    int bits = 4;
+    while (size < wanted) size *= 2, ++bits;
+    Slot* old = slots_;
+    const size_t old_size = slots_ ? mask_ + 1 : 0;
+    slots_ = static_cast<Slot*>(arena_.allocate(size * sizeof(Slot), alignof(Slot)));
+    std::uninitialized_fill_n(slots_, size, Slot{});
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+    for (size_t i = 0; i < old_size; ++i)
+      if (old[i].node) Place(old[i]);
+  }
+
+  Arena& arena_;
+  Slot* slots_ = nullptr;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t count_ = 0;
+};
+
 RegNode::RegNode() : own_arena_(std::make_unique<Arena>()), arena_(own_arena_.get()) {}
 
-RegNode::RegNode(Arena* arena) : arena_(arena) {}
-
-const RegNode::Children& RegNode::NoChildren() {
-  static const Children none;
-  return none;
-}
+RegNode::RegNode(Arena* arena, const char16_t* name, uint32_t name_size)
+    : arena_(arena), name_(name), name_size_(name_size) {}
 
 // Keys below the root live in the arena and are never destroyed one by one:
 // everything they hold is arena memory too, so freeing the arena frees all of
 // it, whatever the depth of the tree.
 RegNode::~RegNode() = default;
 
+size_t RegNode::ChildPosition(std::u16string_view name) const {
+  size_t low = 0, high = child_count_;
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (FoldCompare(children_[mid]->name(), name) < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
+}
+
 const RegNode* RegNode::FindChild(std::u16string_view name) const {
-  if (!children_) return nullptr;
-  auto it = children_->find(name);
-  return it == children_->end() ? nullptr : it->second;
+  if (child_index_) return child_index_->Find(name);
+  size_t at = ChildPosition(name);
+  return at < child_count_ && FoldEquals(children_[at]->name(), name) ? children_[at] : nullptr;
 }
 
 RegNode* RegNode::FindChild(std::u16string_view name) {
   return const_cast<RegNode*>(std::as_const(*this).FindChild(name));
 }
 
+RegNode* RegNode::NewChild(std::u16string_view name) {
+  if (name.size() > UINT32_MAX) throw std::length_error("registry key name too long");
+  // The name follows the key in the same allocation.
+  void* place = arena_->allocate(sizeof(RegNode) + name.size() * sizeof(char16_t), alignof(RegNode));
+  auto* name_at = reinterpret_cast<char16_t*>(static_cast<char*>(place) + sizeof(RegNode));
+  if (!name.empty()) std::memcpy(name_at, name.data(), name.size() * sizeof(char16_t));
+  RegNode* child = new (place) RegNode(arena_, name_at, uint32_t(name.size()));
+  child->deletable = deletable;
+  return child;
+}
+
+void RegNode::AppendChild(RegNode* child) {
+  if (child_count_ == child_capacity_) {
+    if (child_capacity_ == UINT32_MAX) throw std::length_error("too many registry subkeys");
+    uint32_t capacity = child_capacity_ < 2 ? 2 : child_capacity_ > UINT32_MAX / 2 ? UINT32_MAX : child_capacity_ * 2;
+    auto** grown = static_cast<RegNode**>(arena_->allocate(capacity * sizeof(RegNode*), alignof(RegNode*)));
+    if (child_count_) std::memcpy(grown, children_, child_count_ * sizeof(RegNode*));
+    children_ = grown;
+    child_capacity_ = capacity;
+  }
+  children_[child_count_++] = child;
+}
+
+void RegNode::IndexChildren() {
+  void* place = arena_->allocate(sizeof(ChildIndex), alignof(ChildIndex));
+  child_index_ = new (place) ChildIndex(*arena_, child_count_ * 2);
+  for (uint32_t i = 0; i < child_count_; ++i) child_index_->Insert(children_[i]);
+}
+
 RegNode& RegNode::AddChild(std::u16string_view name) {
   // Keys usually arrive in sorted order: try the end first.
-  if (!children_) {
-    void* place = arena_->allocate(sizeof(Children), alignof(Children));
-    children_ = new (place) Children(arena_);
+  const bool sorted = !children_unsorted_.load(std::memory_order_relaxed);
+  int order = -1;
+  if (child_count_ && sorted) {
+    order = FoldCompare(children_[child_count_ - 1]->name(), name);
+    if (order == 0) return *children_[child_count_ - 1];
   }
-  auto hint = children_->end();
-  if (!children_->empty()) {
-    int order = FoldCompare(std::prev(hint)->first, name);
-    if (order == 0) return *std::prev(hint)->second;
-    if (order > 0) {
-      hint = children_->lower_bound(name);
-      if (FoldEquals(hint->first, name)) return *hint->second;
-    }
+  if (child_index_) {
+    if (RegNode* found = child_index_->Find(name)) return *found;
+    RegNode* child = NewChild(name);
+    AppendChild(child);
+    child_index_->Insert(child);
+    if (order > 0) children_unsorted_.store(true, std::memory_order_release);
+    return *child;
   }
-  void* place = arena_->allocate(sizeof(RegNode), alignof(RegNode));
-  RegNode* child = new (place) RegNode(arena_);
-  child->deletable = deletable;
-  children_->emplace_hint(hint, arena_->Copy(name), child);
-  ++revision_;
+  if (order < 0) {
+    RegNode* child = NewChild(name);
+    AppendChild(child);
+    return *child;
+  }
+  size_t at = ChildPosition(name);
+  if (FoldEquals(children_[at]->name(), name)) return *children_[at];
+  RegNode* child = NewChild(name);
+  if (child_count_ >= kShiftLimit) {
+    IndexChildren();
+    AppendChild(child);
+    child_index_->Insert(child);
+    children_unsorted_.store(true, std::memory_order_release);
+    return *child;
+  }
+  AppendChild(child);
+  std::memmove(children_ + at + 1, children_ + at, (child_count_ - 1 - at) * sizeof(RegNode*));
+  children_[at] = child;
   return *child;
 }
 
 bool RegNode::RemoveChild(std::u16string_view name) {
-  if (!children_) return false;
-  auto it = children_->find(name);
-  if (it == children_->end()) return false;
-  children_->erase(it);
-  ++revision_;
+  if (!child_index_ && child_count_ >= kShiftLimit) IndexChildren();
+  if (child_index_) {
+    RegNode* erased = child_index_->Erase(name);
+    if (!erased) return false;
+    erased->removed_ = true;
+    children_unsorted_.store(true, std::memory_order_release);
+    return true;
+  }
+  size_t at = ChildPosition(name);
+  if (at == child_count_ || !FoldEquals(children_[at]->name(), name)) return false;
+  std::memmove(children_ + at, children_ + at + 1, (child_count_ - 1 - at) * sizeof(RegNode*));
+  --child_count_;
   return true;
+}
+
+void RegNode::SortChildrenNow() const {
+  std::lock_guard<std::mutex> lock(arena_->Lock());
+  if (!children_unsorted_.load(std::memory_order_relaxed)) return;  // sorted by another thread meanwhile
+  auto& self = const_cast<RegNode&>(*this);
+  RegNode** end = std::remove_if(children_, children_ + child_count_, [](const RegNode* c) { return c->removed_; });
+  self.child_count_ = uint32_t(end - children_);
+  std::sort(children_, end, [](const RegNode* a, const RegNode* b) { return FoldCompare(a->name(), b->name()) < 0; });
+  children_unsorted_.store(false, std::memory_order_release);
 }
 
 const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <memory_resource>
 #include <span>
@@ -58,8 +57,6 @@ class RegValueReader {
 
 class RegNode {
  public:
-  using Children = std::pmr::map<std::u16string_view, RegNode*, NoCaseLess>;
-
   // A root key, with the arena for its whole tree.
   RegNode();
   RegNode(const RegNode&) = delete;
@@ -73,7 +70,13 @@ class RegNode {
   // A mount point: this key stands for another tree's key.
   const RegNode* graft = nullptr;
 
-  const Children& children() const { return children_ ? *children_ : NoChildren(); }
+  // The name as first stored; empty for a root.
+  std::u16string_view name() const { return {name_, name_size_}; }
+  // Subkeys in the order the registry enumerates them (NoCaseLess).
+  std::span<RegNode* const> children() const {
+    SortChildren();
+    return {children_, child_count_};
+  }
   std::span<const RegStoredValue> values() const {
     ReadPendingValues();
     return values_ ? std::span<const RegStoredValue>(*values_) : std::span<const RegStoredValue>();
@@ -81,10 +84,6 @@ class RegNode {
   // Reserves `bytes` of the tree's memory for what is about to be added,
   // in one block: a large tree faults its memory in large pages.
   void ReserveTreeMemory(size_t bytes) { arena_->Reserve(bytes); }
-  // Bumped whenever the set of subkeys changes, so enumeration cursors can
-  // tell they went stale.
-  uint64_t revision() const { return revision_; }
-
   const RegNode* FindChild(std::u16string_view name) const;
   RegNode* FindChild(std::u16string_view name);
   // The existing subkey of that name, or a new one that inherits `deletable`.
@@ -127,8 +126,16 @@ class RegNode {
   };
   static constexpr uint32_t kPendingList = UINT32_MAX;
 
-  explicit RegNode(Arena* arena);
-  static const Children& NoChildren();
+  RegNode(Arena* arena, const char16_t* name, uint32_t name_size);
+  RegNode* NewChild(std::u16string_view name);
+  void AppendChild(RegNode* child);
+  // Where `name` is or would go among the sorted subkeys.
+  size_t ChildPosition(std::u16string_view name) const;
+  void IndexChildren();
+  void SortChildren() const {
+    if (children_unsorted_.load(std::memory_order_acquire)) SortChildrenNow();
+  }
+  void SortChildrenNow() const;
   void RebuildValueIndex();
   void ReadPendingValues() const {
     if (pending_reader_.load(std::memory_order_acquire)) ReadPendingValuesNow();
@@ -144,18 +151,32 @@ class RegNode {
     bool operator()(std::u16string_view a, std::u16string_view b) const;
   };
   using ValueIndex = std::pmr::unordered_map<std::u16string_view, size_t, FoldHash, FoldEqual>;
+  class ChildIndex;
 
   // Declared first: it outlives the containers that allocate from it.
   std::unique_ptr<Arena> own_arena_;
   Arena* arena_;
-  // Made when the first subkey or value comes: most keys of a large tree
-  // have no subkeys, many no values.
-  Children* children_ = nullptr;
+  const char16_t* name_ = nullptr;
+  uint32_t name_size_ = 0;
+  // Subkeys, sorted, in an arena array that doubles as it fills. Keys
+  // mostly arrive in order and are appended. Past a few dozen subkeys, an
+  // out-of-order key or a removal makes the key index its subkeys by name
+  // instead: from then on changes cost O(1) and the array is put back in
+  // order (removed keys dropped) the next time it is read, so a hostile
+  // file that lists many siblings in reverse cannot make loading quadratic.
+  RegNode** children_ = nullptr;
+  uint32_t child_count_ = 0;
+  uint32_t child_capacity_ = 0;
+  ChildIndex* child_index_ = nullptr;
+  mutable std::atomic<bool> children_unsorted_{false};
+  // Taken out by RemoveChild while the subkeys are indexed; dropped from
+  // the array when it is next sorted.
+  bool removed_ = false;
+  // Made when the first value comes: many keys of a large tree have none.
   Values* values_ = nullptr;
   // Value name -> position; kept only for keys with many values so that
   // loading a key with a huge number of values stays linear.
   ValueIndex* value_index_ = nullptr;
-  uint64_t revision_ = 0;
   // Value text not read yet: what reads it, and where it is.
   // A key given text more than once keeps a list of it (kPendingList).
   mutable std::atomic<const RegValueReader*> pending_reader_{nullptr};

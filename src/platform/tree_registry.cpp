@@ -1,21 +1,15 @@
 #include "platform/tree_registry.h"
 
-#include <iterator>
-
 #include "platform/text.h"
 
 namespace kestrel {
 
 namespace {
 
-// Open key state: the key's node and a cursor that makes enumerating subkeys
-// by increasing index cost O(1) per step.
+// Open key state: the key's node.
 struct TreeKeyState : RegKeyState {
   explicit TreeKeyState(const RegNode* n) : node(n) {}
   const RegNode* node;
-  mutable uint64_t cursor_revision = UINT64_MAX;
-  mutable size_t cursor_index = 0;
-  mutable RegNode::Children::const_iterator cursor;
 };
 
 bool ValidPath(std::u16string_view path) {
@@ -154,22 +148,11 @@ RegError TreeRegistry::EnumKey(const RegKey& key, uint32_t index, size_t name_bu
   name.clear();
   const RegNode* node = nullptr;
   if (RegError rc = NodeOf(key, node); rc != RegError::kSuccess) return rc;
-  const auto& children = node->children();
+  const auto children = node->children();
   if (index >= children.size()) return RegError::kNoMoreItems;
-  RegNode::Children::const_iterator it;
-  auto* state = key.IsRoot() ? nullptr : static_cast<const TreeKeyState*>(key.State());
-  if (state && state->cursor_revision == node->revision() && state->cursor_index <= index) {
-    it = std::next(state->cursor, std::ptrdiff_t(index - state->cursor_index));
-  } else {
-    it = std::next(children.begin(), std::ptrdiff_t(index));
-  }
-  if (state) {
-    state->cursor_revision = node->revision();
-    state->cursor_index = index;
-    state->cursor = it;
-  }
-  if (it->first.size() + 1 > name_buffer_chars) return RegError::kMoreData;
-  name = it->first;
+  std::u16string_view found = children[index]->name();
+  if (found.size() + 1 > name_buffer_chars) return RegError::kMoreData;
+  name = found;
   return RegError::kSuccess;
 }
 

@@ -3,6 +3,7 @@
 // and value is found again by its name.
 
 #include "fuzz_support.h"
+#include "platform/name_case.h"
 #include "platform/reg_export.h"
 
 using namespace kestrel;
@@ -12,8 +13,11 @@ namespace {
 void Walk(const RegNode& node) {
   for (const RegStoredValue& value : node.values())
     fuzz::Expect(node.FindValue(value.name) != nullptr, "stored value not found by its name", value.name);
-  for (const auto& [name, child] : node.children()) {
-    fuzz::Expect(node.FindChild(name) == child, "subkey not found by its name", name);
+  const RegNode* previous = nullptr;
+  for (const RegNode* child : node.children()) {
+    fuzz::Expect(node.FindChild(child->name()) == child, "subkey not found by its name", child->name());
+    fuzz::Expect(!previous || CompareNames(previous->name(), child->name()) < 0, "subkeys out of order", child->name());
+    previous = child;
     Walk(*child);
   }
 }

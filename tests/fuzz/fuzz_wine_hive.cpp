@@ -4,6 +4,7 @@
 // UTF-16 with their terminator.
 
 #include "fuzz_support.h"
+#include "platform/name_case.h"
 #include "platform/reg_tree.h"
 #include "platform/wine_hive.h"
 
@@ -19,8 +20,11 @@ void Walk(const RegNode& node, size_t depth) {
     if (value.type == RegType::kSz || value.type == RegType::kExpandSz)
       RegValueText(value.data.data(), value.data.size());
   }
-  for (const auto& [name, child] : node.children()) {
-    fuzz::Expect(node.FindChild(name) == child, "subkey not found by its name", name);
+  const RegNode* previous = nullptr;
+  for (const RegNode* child : node.children()) {
+    fuzz::Expect(node.FindChild(child->name()) == child, "subkey not found by its name", child->name());
+    fuzz::Expect(!previous || CompareNames(previous->name(), child->name()) < 0, "subkeys out of order", child->name());
+    previous = child;
     Walk(*child, depth + 1);
   }
 }
