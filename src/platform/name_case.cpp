@@ -26,10 +26,7 @@ const std::array<char16_t, 0x10000>& Table() {
 
 }  // namespace
 
-char16_t UpcaseName(char16_t c) {
-  if (c < 0x80) return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-  return Table()[c];
-}
+char16_t UpcaseBeyondAscii(char16_t c) { return Table()[c]; }
 
 int CompareNames(std::u16string_view a, std::u16string_view b) {
   const size_t n = a.size() < b.size() ? a.size() : b.size();

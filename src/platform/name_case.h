@@ -12,7 +12,11 @@
 
 namespace kestrel {
 
-char16_t UpcaseName(char16_t c);
+char16_t UpcaseBeyondAscii(char16_t c);
+inline char16_t UpcaseName(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+  return UpcaseBeyondAscii(c);
+}
 // <0, 0, >0 like wcscmp after UpcaseName on both sides.
 int CompareNames(std::u16string_view a, std::u16string_view b);
 bool NamesEqual(std::u16string_view a, std::u16string_view b);

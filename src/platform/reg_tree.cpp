@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "platform/name_case.h"
@@ -23,6 +24,45 @@ int FoldCompare(std::u16string_view a, std::u16string_view b) { return CompareNa
 
 bool FoldEquals(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && FoldCompare(a, b) == 0;
+}
+
+template <typename A, typename B>
+int CompareUnits(const A* a, size_t a_size, const B* b, size_t b_size) {
+  auto unit = [](auto c) { return char16_t(std::make_unsigned_t<decltype(c)>(c)); };
+  const size_t n = a_size < b_size ? a_size : b_size;
+  size_t i = 0;
+  while (i < n && unit(a[i]) == unit(b[i])) ++i;
+  for (; i < n; ++i) {
+    char16_t x = unit(a[i]), y = unit(b[i]);
+    if (x == y) continue;
+    x = UpcaseName(x);
+    y = UpcaseName(y);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a_size < b_size ? -1 : a_size > b_size ? 1 : 0;
+}
+
+// Key names of either kind compare unit by unit.
+int FoldCompare(const RegName& a, const RegName& b) {
+  if (a.ascii()) {
+    std::string_view x = a.AsciiText();
+    if (b.ascii()) return CompareUnits(x.data(), x.size(), b.AsciiText().data(), b.size());
+    return CompareUnits(x.data(), x.size(), b.WideText().data(), b.size());
+  }
+  if (b.ascii()) return -CompareUnits(b.AsciiText().data(), b.size(), a.WideText().data(), a.size());
+  return CompareNames(a.WideText(), b.WideText());
+}
+
+bool FoldEquals(const RegName& a, const RegName& b) { return a.size() == b.size() && FoldCompare(a, b) == 0; }
+
+uint64_t HashName(const RegName& name) {
+  uint64_t h = 1469598103934665603ull;
+  if (name.ascii()) {
+    for (char c : name.AsciiText()) h = (h ^ UpcaseName(char16_t(c))) * 1099511628211ull;
+  } else {
+    for (char16_t c : name.WideText()) h = (h ^ UpcaseName(c)) * 1099511628211ull;
+  }
+  return h;
 }
 
 }  // namespace
@@ -49,8 +89,8 @@ class RegNode::ChildIndex {
  public:
   ChildIndex(Arena& arena, size_t expected) : arena_(arena) { Grow(expected * 2); }
 
-  RegNode* Find(std::u16string_view name) const {
-    const uint64_t hash = FoldHash{}(name);
+  RegNode* Find(RegName name) const {
+    const uint64_t hash = HashName(name);
     for (size_t i = Home(hash);; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (!slot.node) return nullptr;
@@ -61,12 +101,12 @@ class RegNode::ChildIndex {
   // `node` must not have a namesake in the index.
   void Insert(RegNode* node) {
     if ((count_ + 1) * 2 > mask_ + 1) Grow((mask_ + 1) * 2);
-    Place({FoldHash{}(node->name()), node});
+    Place({HashName(node->name()), node});
     ++count_;
   }
 
-  RegNode* Erase(std::u16string_view name) {
-    const uint64_t hash = FoldHash{}(name);
+  RegNode* Erase(RegName name) {
+    const uint64_t hash = HashName(name);
     size_t i = Home(hash);
     for (;; i = (i + 1) & mask_) {
       if (!slots_[i].node) return nullptr;
@@ -123,17 +163,19 @@ class RegNode::ChildIndex {
   size_t count_ = 0;
 };
 
-RegNode::RegNode() : own_arena_(std::make_unique<Arena>()), arena_(own_arena_.get()) {}
+RegNode::RegNode() : owns_arena_(true), arena_(new Arena) {}
 
-RegNode::RegNode(Arena* arena, const char16_t* name, uint32_t name_size)
-    : arena_(arena), name_(name), name_size_(name_size) {}
+RegNode::RegNode(Arena* arena, const void* name, uint32_t name_size, bool name_ascii)
+    : name_ascii_(name_ascii), name_size_(name_size), arena_(arena), name_(name) {}
 
 // Keys below the root live in the arena and are never destroyed one by one:
 // everything they hold is arena memory too, so freeing the arena frees all of
 // it, whatever the depth of the tree.
-RegNode::~RegNode() = default;
+RegNode::~RegNode() {
+  if (owns_arena_) delete arena_;
+}
 
-size_t RegNode::ChildPosition(std::u16string_view name) const {
+size_t RegNode::ChildPosition(RegName name) const {
   size_t low = 0, high = child_count_;
   while (low < high) {
     size_t mid = low + (high - low) / 2;
@@ -145,7 +187,9 @@ size_t RegNode::ChildPosition(std::u16string_view name) const {
   return low;
 }
 
-const RegNode* RegNode::FindChild(std::u16string_view name) const {
+const RegNode* RegNode::FindChild(std::u16string_view name) const { return FindNamedChild(name); }
+
+const RegNode* RegNode::FindNamedChild(RegName name) const {
   if (child_index_) return child_index_->Find(name);
   size_t at = ChildPosition(name);
   return at < child_count_ && FoldEquals(children_[at]->name(), name) ? children_[at] : nullptr;
@@ -155,13 +199,21 @@ RegNode* RegNode::FindChild(std::u16string_view name) {
   return const_cast<RegNode*>(std::as_const(*this).FindChild(name));
 }
 
-RegNode* RegNode::NewChild(std::u16string_view name) {
+RegNode* RegNode::NewChild(RegName name) {
   if (name.size() > UINT32_MAX) throw std::length_error("registry key name too long");
-  // The name follows the key in the same allocation.
-  void* place = arena_->allocate(sizeof(RegNode) + name.size() * sizeof(char16_t), alignof(RegNode));
+  if (name.ascii()) {
+    // Text kept with the tree: referred to where it stands.
+    void* place = arena_->allocate(sizeof(RegNode), alignof(RegNode));
+    RegNode* child = new (place) RegNode(arena_, name.AsciiText().data(), uint32_t(name.size()), true);
+    child->deletable = deletable;
+    return child;
+  }
+  // A UTF-16 name follows the key in the same allocation.
+  const std::u16string_view text = name.WideText();
+  void* place = arena_->allocate(sizeof(RegNode) + text.size() * sizeof(char16_t), alignof(RegNode));
   auto* name_at = reinterpret_cast<char16_t*>(static_cast<char*>(place) + sizeof(RegNode));
-  if (!name.empty()) std::memcpy(name_at, name.data(), name.size() * sizeof(char16_t));
-  RegNode* child = new (place) RegNode(arena_, name_at, uint32_t(name.size()));
+  if (!text.empty()) std::memcpy(name_at, text.data(), text.size() * sizeof(char16_t));
+  RegNode* child = new (place) RegNode(arena_, name_at, uint32_t(text.size()), false);
   child->deletable = deletable;
   return child;
 }
@@ -184,7 +236,11 @@ void RegNode::IndexChildren() {
   for (uint32_t i = 0; i < child_count_; ++i) child_index_->Insert(children_[i]);
 }
 
-RegNode& RegNode::AddChild(std::u16string_view name) {
+RegNode& RegNode::AddChild(std::u16string_view name) { return AddNamedChild(name); }
+
+RegNode& RegNode::AddKeptAsciiChild(std::string_view name) { return AddNamedChild(RegName::Ascii(name)); }
+
+RegNode& RegNode::AddNamedChild(RegName name) {
   // Keys usually arrive in sorted order: try the end first.
   const bool sorted = !children_unsorted_.load(std::memory_order_relaxed);
   int order = -1;
@@ -224,14 +280,14 @@ RegNode& RegNode::AddChild(std::u16string_view name) {
 bool RegNode::RemoveChild(std::u16string_view name) {
   if (!child_index_ && child_count_ >= kShiftLimit) IndexChildren();
   if (child_index_) {
-    RegNode* erased = child_index_->Erase(name);
+    RegNode* erased = child_index_->Erase(RegName(name));
     if (!erased) return false;
     erased->removed_ = true;
     children_unsorted_.store(true, std::memory_order_release);
     return true;
   }
   size_t at = ChildPosition(name);
-  if (at == child_count_ || !FoldEquals(children_[at]->name(), name)) return false;
+  if (at == child_count_ || !FoldEquals(children_[at]->name(), RegName(name))) return false;
   std::memmove(children_ + at, children_ + at + 1, (child_count_ - 1 - at) * sizeof(RegNode*));
   --child_count_;
   return true;
@@ -253,12 +309,12 @@ const RegStoredValue* RegNode::FindValue(std::u16string_view name) const {
 }
 
 const RegStoredValue* RegNode::FindStoredValue(std::u16string_view name) const {
-  if (value_index_) {
-    auto it = value_index_->find(name);
-    return it == value_index_->end() ? nullptr : &(*values_)[it->second];
-  }
   if (!values_) return nullptr;
-  for (const auto& v : *values_)
+  if (values_->index) {
+    auto it = values_->index->find(name);
+    return it == values_->index->end() ? nullptr : &values_->list[it->second];
+  }
+  for (const auto& v : values_->list)
     if (FoldEquals(v.name, name)) return &v;
   return nullptr;
 }
@@ -289,20 +345,21 @@ void RegNode::StoreArenaValue(std::u16string_view name, RegType type, std::span<
     void* place = arena_->allocate(sizeof(Values), alignof(Values));
     values_ = new (place) Values(arena_);
   }
-  values_->push_back(RegStoredValue{arena_->Copy(name), type, stored});
-  if (value_index_)
-    value_index_->emplace(values_->back().name, values_->size() - 1);
-  else if (values_->size() > kIndexThreshold)
+  auto& list = values_->list;
+  list.push_back(RegStoredValue{arena_->Copy(name), type, stored});
+  if (values_->index)
+    values_->index->emplace(list.back().name, list.size() - 1);
+  else if (list.size() > kIndexThreshold)
     RebuildValueIndex();
 }
 
 bool RegNode::RemoveValue(std::u16string_view name) {
   ReadPendingValues();
   if (!values_) return false;
-  for (auto it = values_->begin(); it != values_->end(); ++it) {
+  for (auto it = values_->list.begin(); it != values_->list.end(); ++it) {
     if (FoldEquals(it->name, name)) {
-      values_->erase(it);
-      if (value_index_) RebuildValueIndex();
+      values_->list.erase(it);
+      if (values_->index) RebuildValueIndex();
       return true;
     }
   }
@@ -310,13 +367,14 @@ bool RegNode::RemoveValue(std::u16string_view name) {
 }
 
 void RegNode::RebuildValueIndex() {
-  if (!value_index_) {
+  ValueIndex*& index = values_->index;
+  if (!index) {
     void* place = arena_->allocate(sizeof(ValueIndex), alignof(ValueIndex));
-    value_index_ = new (place) ValueIndex(arena_);
+    index = new (place) ValueIndex(arena_);
   }
-  value_index_->clear();
-  value_index_->reserve(values_->size() * 2);
-  for (size_t i = 0; i < values_->size(); ++i) value_index_->emplace((*values_)[i].name, i);
+  index->clear();
+  index->reserve(values_->list.size() * 2);
+  for (size_t i = 0; i < values_->list.size(); ++i) index->emplace(values_->list[i].name, i);
 }
 
 void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view text) {

@@ -37,6 +37,36 @@ struct RegStoredValue {
 
 class RegNode;
 
+// A key's name: UTF-16 in the tree's memory, or ASCII text as it stands in
+// the file the tree was read from (most names of a hive, which then need
+// neither decoding nor a copy). Its units read the same either way.
+class RegName {
+ public:
+  RegName() = default;
+  RegName(std::u16string_view wide) : data_(wide.data()), size_(wide.size()) {}
+  // `ascii` holds no byte above 0x7F.
+  static RegName Ascii(std::string_view ascii) { return RegName(ascii.data(), ascii.size(), true); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  bool ascii() const { return ascii_; }
+  char16_t operator[](size_t i) const {
+    return ascii_ ? char16_t(static_cast<const unsigned char*>(data_)[i]) : static_cast<const char16_t*>(data_)[i];
+  }
+  std::string_view AsciiText() const { return {static_cast<const char*>(data_), size_}; }
+  std::u16string_view WideText() const { return {static_cast<const char16_t*>(data_), size_}; }
+  std::u16string Text() const {
+    return ascii_ ? std::u16string(AsciiText().begin(), AsciiText().end()) : std::u16string(WideText());
+  }
+
+ private:
+  friend class RegNode;
+  RegName(const void* data, size_t size, bool ascii) : data_(data), size_(size), ascii_(ascii) {}
+  const void* data_ = nullptr;
+  size_t size_ = 0;
+  bool ascii_ = false;
+};
+
 // Reads the values of keys whose values were left as text when their file
 // was loaded (a large hive holds far more than a run asks for). Kept alive
 // with the tree; a key's values are read the first time anything asks for
@@ -67,11 +97,8 @@ class RegNode {
   bool deletable = true;
   // A symbolic link key: opening it opens what its SymbolicLinkValue names.
   bool link = false;
-  // A mount point: this key stands for another tree's key.
-  const RegNode* graft = nullptr;
-
   // The name as first stored; empty for a root.
-  std::u16string_view name() const { return {name_, name_size_}; }
+  RegName name() const { return RegName(name_, name_size_, name_ascii_); }
   // Subkeys in the order the registry enumerates them (NoCaseLess).
   std::span<RegNode* const> children() const {
     SortChildren();
@@ -79,7 +106,7 @@ class RegNode {
   }
   std::span<const RegStoredValue> values() const {
     ReadPendingValues();
-    return values_ ? std::span<const RegStoredValue>(*values_) : std::span<const RegStoredValue>();
+    return values_ ? std::span<const RegStoredValue>(values_->list) : std::span<const RegStoredValue>();
   }
   // Reserves `bytes` of the tree's memory for what is about to be added,
   // in one block: a large tree faults its memory in large pages.
@@ -88,6 +115,9 @@ class RegNode {
   RegNode* FindChild(std::u16string_view name);
   // The existing subkey of that name, or a new one that inherits `deletable`.
   RegNode& AddChild(std::u16string_view name);
+  // AddChild for an ASCII name in text that lives as long as the tree (the
+  // file it was read from, KeepWithTree): a new key refers to it, uncopied.
+  RegNode& AddKeptAsciiChild(std::string_view name);
   // Takes the subkey out of the tree; its memory goes with the root's arena.
   bool RemoveChild(std::u16string_view name);
 
@@ -117,7 +147,6 @@ class RegNode {
 
  private:
   friend class RegValueReader;
-  using Values = std::pmr::vector<RegStoredValue>;
   struct PendingList {
     const RegValueReader* reader;
     std::string_view text;
@@ -126,11 +155,13 @@ class RegNode {
   };
   static constexpr uint32_t kPendingList = UINT32_MAX;
 
-  RegNode(Arena* arena, const char16_t* name, uint32_t name_size);
-  RegNode* NewChild(std::u16string_view name);
+  RegNode(Arena* arena, const void* name, uint32_t name_size, bool name_ascii);
+  RegNode& AddNamedChild(RegName name);
+  const RegNode* FindNamedChild(RegName name) const;
+  RegNode* NewChild(RegName name);
   void AppendChild(RegNode* child);
   // Where `name` is or would go among the sorted subkeys.
-  size_t ChildPosition(std::u16string_view name) const;
+  size_t ChildPosition(RegName name) const;
   void IndexChildren();
   void SortChildren() const {
     if (children_unsorted_.load(std::memory_order_acquire)) SortChildrenNow();
@@ -151,13 +182,35 @@ class RegNode {
     bool operator()(std::u16string_view a, std::u16string_view b) const;
   };
   using ValueIndex = std::pmr::unordered_map<std::u16string_view, size_t, FoldHash, FoldEqual>;
+  struct Values {
+    explicit Values(Arena* arena) : list(arena) {}
+    std::pmr::vector<RegStoredValue> list;
+    // Value name -> position; kept only for keys with many values so that
+    // loading a key with a huge number of values stays linear.
+    ValueIndex* index = nullptr;
+  };
   class ChildIndex;
 
-  // Declared first: it outlives the containers that allocate from it.
-  std::unique_ptr<Arena> own_arena_;
-  Arena* arena_;
-  const char16_t* name_ = nullptr;
+  // Laid out to pack into 88 bytes: a large hive has hundreds of thousands
+  // of keys. (deletable and link, declared above, come first.)
+  bool owns_arena_ = false;  // a root: its destructor frees the tree
+  bool name_ascii_ = false;
+  mutable std::atomic<bool> children_unsorted_{false};
+  // Taken out by RemoveChild while the subkeys are indexed; dropped from
+  // the array when it is next sorted.
+  bool removed_ = false;
   uint32_t name_size_ = 0;
+  uint32_t child_count_ = 0;
+  uint32_t child_capacity_ = 0;
+  uint32_t pending_size_ = 0;
+
+ public:
+  // A mount point: this key stands for another tree's key.
+  const RegNode* graft = nullptr;
+
+ private:
+  Arena* arena_;
+  const void* name_ = nullptr;
   // Subkeys, sorted, in an arena array that doubles as it fills. Keys
   // mostly arrive in order and are appended. Past a few dozen subkeys, an
   // out-of-order key or a removal makes the key index its subkeys by name
@@ -165,23 +218,13 @@ class RegNode {
   // order (removed keys dropped) the next time it is read, so a hostile
   // file that lists many siblings in reverse cannot make loading quadratic.
   RegNode** children_ = nullptr;
-  uint32_t child_count_ = 0;
-  uint32_t child_capacity_ = 0;
   ChildIndex* child_index_ = nullptr;
-  mutable std::atomic<bool> children_unsorted_{false};
-  // Taken out by RemoveChild while the subkeys are indexed; dropped from
-  // the array when it is next sorted.
-  bool removed_ = false;
   // Made when the first value comes: many keys of a large tree have none.
   Values* values_ = nullptr;
-  // Value name -> position; kept only for keys with many values so that
-  // loading a key with a huge number of values stays linear.
-  ValueIndex* value_index_ = nullptr;
-  // Value text not read yet: what reads it, and where it is.
+  // Value text not read yet: what reads it, and where it is (pending_size_).
   // A key given text more than once keeps a list of it (kPendingList).
   mutable std::atomic<const RegValueReader*> pending_reader_{nullptr};
   const void* pending_ = nullptr;
-  uint32_t pending_size_ = 0;
 };
 
 }  // namespace kestrel

@@ -150,9 +150,12 @@ RegError TreeRegistry::EnumKey(const RegKey& key, uint32_t index, size_t name_bu
   if (RegError rc = NodeOf(key, node); rc != RegError::kSuccess) return rc;
   const auto children = node->children();
   if (index >= children.size()) return RegError::kNoMoreItems;
-  std::u16string_view found = children[index]->name();
+  const RegName found = children[index]->name();
   if (found.size() + 1 > name_buffer_chars) return RegError::kMoreData;
-  name = found;
+  if (found.ascii())
+    name.assign(found.AsciiText().begin(), found.AsciiText().end());
+  else
+    name = found.WideText();
   return RegError::kSuccess;
 }
 

@@ -348,8 +348,13 @@ class HiveParser {
         node = chain_[depth].second;
       } else {
         chain_.resize(depth);
-        Unescape(part, ']', name_);
-        node = &node->AddChild(name_);
+        if (IsAscii(part)) {
+          // Nothing to decode: the key refers to its name in the kept text.
+          node = &node->AddKeptAsciiChild(part);
+        } else {
+          Unescape(part, ']', name_);
+          node = &node->AddChild(name_);
+        }
         chain_.emplace_back(part, node);
       }
       ++depth;

@@ -22,8 +22,9 @@ void Walk(const RegNode& node, size_t depth) {
   }
   const RegNode* previous = nullptr;
   for (const RegNode* child : node.children()) {
-    fuzz::Expect(node.FindChild(child->name()) == child, "subkey not found by its name", child->name());
-    fuzz::Expect(!previous || CompareNames(previous->name(), child->name()) < 0, "subkeys out of order", child->name());
+    const std::u16string name = child->name().Text();
+    fuzz::Expect(node.FindChild(name) == child, "subkey not found by its name", name);
+    fuzz::Expect(!previous || CompareNames(previous->name().Text(), name) < 0, "subkeys out of order", name);
     previous = child;
     Walk(*child, depth + 1);
   }

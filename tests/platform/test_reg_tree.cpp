@@ -23,7 +23,7 @@ std::u16string Upper(std::u16string s) {
 
 std::vector<std::u16string> ChildNames(const RegNode& node) {
   std::vector<std::u16string> names;
-  for (const RegNode* child : node.children()) names.emplace_back(child->name());
+  for (const RegNode* child : node.children()) names.push_back(child->name().Text());
   return names;
 }
 
@@ -80,7 +80,7 @@ TEST(RegNodeChildren, AnyArrivalOrderEnumeratesSortedAndFindsEachOnce) {
     EXPECT_EQ(ChildNames(root), Sorted(added));
     for (int i = 0; i < c.count; ++i) {
       EXPECT_EQ(root.FindChild(Upper(Name(i))), nodes[size_t(i)]);
-      EXPECT_EQ(nodes[size_t(i)]->name(), Name(i));
+      EXPECT_EQ(nodes[size_t(i)]->name().Text(), Name(i));
     }
     EXPECT_EQ(root.FindChild(u"Key"), nullptr);
   }

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "platform/name_case.h"
 #include "platform/reg_value_line.h"
 #include "platform/text.h"
 #include "platform/tree_registry.h"
@@ -152,6 +155,31 @@ TEST(WineHive, KeyPathsAndTree) {
             (std::vector<std::u16string>{u"Brackets", u"Caf\u00e9", u"Wine", u"Wow6432Node"}));
   EXPECT_EQ(hive.report.keys, 6u);
   EXPECT_EQ(hive.report.skipped_lines, 0u);
+}
+
+// ASCII names are kept as written in the file, others decoded: siblings of
+// both kinds, in any order and case, are one set sorted as the registry
+// sorts, each found by any spelling.
+TEST(WineHive, WrittenAndDecodedNamesSortAndMatchTogether) {
+  std::string body = kHead;
+  auto key = [&body](const std::string& name) { body += "[Software\\\\" + name + "] 1700000000\n"; };
+  for (const char* name :
+       {"b", "\xc3\xa9t\xc3\xa9", "A", "\xc3\x89T\xc3\x89", "a", "z", "_", "\xc3\xa9t\xc3\xa9\\[x\\]"})
+    key(name);
+  for (int i = 90; i > 0; --i) key((i % 3 ? "k" : "k\xc3\xa4") + std::to_string(i));  // past the shifting limit
+  Hive hive(body);
+  ASSERT_TRUE(hive.loaded);
+  std::vector<std::u16string> expected = {u"b", u"\u00e9t\u00e9", u"A", u"z", u"_", u"\u00e9t\u00e9[x]"};
+  for (int i = 90; i > 0; --i) {
+    std::string n = std::to_string(i);
+    expected.push_back((i % 3 ? u"k" : u"k\u00e4") + std::u16string(n.begin(), n.end()));
+  }
+  std::sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return CompareNames(x, y) < 0; });
+  EXPECT_EQ(hive.Subkeys(u"Software"), expected);
+  for (std::u16string_view other : {u"SOFTWARE\\B", u"software\\\u00c9t\u00c9", u"Software\\\u00c9T\u00c9[X]",
+                                    u"Software\\K\u00c484", u"Software\\K89"})
+    EXPECT_TRUE(hive.HasKey(other)) << std::string(other.begin(), other.end());
+  EXPECT_FALSE(hive.HasKey(u"Software\\k0"));
 }
 
 TEST(WineHive, HexContinuations) {
