@@ -89,8 +89,9 @@ class RegNode::ChildIndex {
  public:
   ChildIndex(Arena& arena, size_t expected) : arena_(arena) { Grow(expected * 2); }
 
-  RegNode* Find(RegName name) const {
-    const uint64_t hash = HashName(name);
+  RegNode* Find(RegName name) const { return Find(name, HashName(name)); }
+
+  RegNode* Find(RegName name, uint64_t hash) const {
     for (size_t i = Home(hash);; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (!slot.node) return nullptr;
@@ -98,12 +99,13 @@ class RegNode::ChildIndex {
     }
   }
 
-  // `node` must not have a namesake in the index.
-  void Insert(RegNode* node) {
+  // `node` must not have a namesake in the index; `hash` is its name's.
+  void Insert(RegNode* node, uint64_t hash) {
     if ((count_ + 1) * 2 > mask_ + 1) Grow((mask_ + 1) * 2);
-    Place({HashName(node->name()), node});
+    Place({hash, node});
     ++count_;
   }
+  void Insert(RegNode* node) { Insert(node, HashName(node->name())); }
 
   RegNode* Erase(RegName name) {
     const uint64_t hash = HashName(name);
@@ -249,10 +251,11 @@ RegNode& RegNode::AddNamedChild(RegName name) {
     if (order == 0) return *children_[child_count_ - 1];
   }
   if (child_index_) {
-    if (RegNode* found = child_index_->Find(name)) return *found;
+    const uint64_t hash = HashName(name);
+    if (RegNode* found = child_index_->Find(name, hash)) return *found;
     RegNode* child = NewChild(name);
     AppendChild(child);
-    child_index_->Insert(child);
+    child_index_->Insert(child, hash);
     if (order > 0) children_unsorted_.store(true, std::memory_order_release);
     return *child;
   }

@@ -153,6 +153,21 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 constexpr RegLineSyntax kHiveSyntax{.typed_strings = true, .delete_mark = false, .any_case = false};
 
 // The lines of hive text. A continuation line (of a hex list) is indented.
+// How many bytes `a` and `b` share from their start.
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (uint64_t x, y; i + 8 <= n; i += 8) {
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) return i + size_t(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 class HiveLines {
  public:
   explicit HiveLines(std::string_view text) : text_(text) {}
@@ -324,30 +339,27 @@ class HiveParser {
   }
 
   // The key the escaped path `raw` names, made where missing. Keys come in
-  // tree order, so the ancestors of the previous key are reused by their
-  // text as written; only new names are decoded.
+  // tree order: the components this path shares, as written, with the
+  // previous one are the same keys and are not looked up again; only what
+  // follows is split, and only names beyond ASCII are decoded.
   RegNode* KeyNode(std::string_view raw) {
-    parts_.clear();
-    for (size_t start = 0;;) {
-      const void* found = std::memchr(raw.data() + start, '\\', raw.size() - start);
-      if (!found) {
-        parts_.push_back(raw.substr(start));
-        break;
-      }
-      const size_t at = size_t(static_cast<const char*>(found) - raw.data());
-      // Any escape but "\\" (the separator) goes the long way.
-      if (at + 1 == raw.size() || raw[at + 1] != '\\') return KeyNodeDecoded(raw);
-      parts_.push_back(raw.substr(start, at - start));
-      start = at + 2;
-    }
-    RegNode* node = &root_;
+    const size_t common = CommonPrefix(raw, previous_);
     size_t depth = 0;
-    for (std::string_view part : parts_) {
-      if (part.empty()) continue;
-      if (depth < chain_.size() && chain_[depth].first == part) {
-        node = chain_[depth].second;
-      } else {
-        chain_.resize(depth);
+    while (depth < chain_.size()) {
+      const size_t end = chain_[depth].end;
+      if (end > common || !(end == raw.size() || raw.substr(end, 2) == "\\\\")) break;
+      ++depth;
+    }
+    chain_.resize(depth);
+    RegNode* node = depth ? chain_.back().node : &root_;
+    size_t start = depth ? chain_.back().end + 2 : 0;
+    for (; start <= raw.size();) {
+      const void* found = std::memchr(raw.data() + start, '\\', raw.size() - start);
+      const size_t at = found ? size_t(static_cast<const char*>(found) - raw.data()) : raw.size();
+      // Any escape but "\\" (the separator) goes the long way.
+      if (found && (at + 1 == raw.size() || raw[at + 1] != '\\')) return KeyNodeDecoded(raw);
+      if (at > start) {
+        const std::string_view part = raw.substr(start, at - start);
         if (IsAscii(part)) {
           // Nothing to decode: the key refers to its name in the kept text.
           node = &node->AddKeptAsciiChild(part);
@@ -355,16 +367,17 @@ class HiveParser {
           Unescape(part, ']', name_);
           node = &node->AddChild(name_);
         }
-        chain_.emplace_back(part, node);
+        chain_.push_back({at, node});
       }
-      ++depth;
+      start = at + 2;
     }
-    chain_.resize(depth);
+    previous_ = raw;
     return node;
   }
 
   RegNode* KeyNodeDecoded(std::string_view raw) {
     chain_.clear();
+    previous_ = {};
     Unescape(raw, ']', path_);
     return root_.Descend(path_, true);
   }
@@ -391,9 +404,14 @@ class HiveParser {
   std::u16string path_;
   std::u16string name_;
   std::vector<uint8_t> bytes_;
-  std::vector<std::string_view> parts_;
-  // The keys of the last path read, with their names as written.
-  std::vector<std::pair<std::string_view, RegNode*>> chain_;
+  // The last path read as written, and its keys with where each one's name
+  // ends in it.
+  std::string_view previous_;
+  struct ChainKey {
+    size_t end;
+    RegNode* node;
+  };
+  std::vector<ChainKey> chain_;
 };
 
 // Parses `text`, which lives as long as the tree of `root`.

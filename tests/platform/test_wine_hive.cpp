@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/name_case.h"
 #include "platform/reg_value_line.h"
@@ -155,6 +156,47 @@ TEST(WineHive, KeyPathsAndTree) {
             (std::vector<std::u16string>{u"Brackets", u"Caf\u00e9", u"Wine", u"Wow6432Node"}));
   EXPECT_EQ(hive.report.keys, 6u);
   EXPECT_EQ(hive.report.skipped_lines, 0u);
+}
+
+// Each key line's path shares its beginning with the line before: what it
+// shares as written names the same keys, whatever follows does not.
+TEST(WineHive, PathsSharingTheirBeginningsWithThePreviousKey) {
+  struct Case {
+    std::vector<std::string> paths;  // as written between the brackets
+    std::string tree;                // every key, and the values it holds
+  };
+  const Case cases[] = {
+      {{"a\\\\bc", "a\\\\b"}, "a a\\b(1) a\\bc(0)"},
+      {{"a\\\\b", "a", "a\\\\b\\\\c"}, "a(1) a\\b(0) a\\b\\c(2)"},
+      {{"ab", "a\\\\b"}, "a a\\b(1) ab(0)"},
+      {{"a\\\\b", "ab"}, "a a\\b(0) ab(1)"},
+      {{"a\\\\b", "a\\[x\\]"}, "a a\\b(0) a[x](1)"},
+      {{"a\\\\\\\\b", "a\\\\\\\\c", "a\\\\"}, "a(2) a\\b(0) a\\c(1)"},
+      {{"a\\\\b", "a\\\\x\\[1\\]", "a\\\\b\\\\c"}, "a a\\b(0) a\\b\\c(2) a\\x[1](1)"},
+      {{"A\\\\b", "a\\\\B\\\\c", "A\\\\b"}, "A A\\b(0,2) A\\b\\c(1)"},
+      {{"x\\\\Caf\xc3\xa9\\\\1", "x\\\\Caf\xc3\xa9\\\\2", "x\\\\Cafe"},
+       "x x\\Cafe(2) x\\Caf\u00e9 x\\Caf\u00e9\\1(0) x\\Caf\u00e9\\2(1)"},
+  };
+  for (const Case& c : cases) {
+    std::string body = kHead;
+    for (size_t i = 0; i < c.paths.size(); ++i)
+      body += "[" + c.paths[i] + "] 1700000000\n\"v" + std::to_string(i) + "\"=\"\"\n";
+    Hive hive(body);
+    ASSERT_TRUE(hive.loaded);
+    std::string tree;
+    std::function<void(const RegNode&, const std::string&)> walk = [&](const RegNode& node, const std::string& path) {
+      if (!path.empty()) {
+        tree += (tree.empty() ? "" : " ") + path;
+        std::string held;
+        for (const RegStoredValue& v : node.values()) held += (held.empty() ? "" : ",") + ToUtf8(v.name).substr(1);
+        if (!held.empty()) tree += "(" + held + ")";
+      }
+      for (const RegNode* child : node.children())
+        walk(*child, (path.empty() ? "" : path + "\\") + ToUtf8(child->name().Text()));
+    };
+    walk(*hive.root, "");
+    EXPECT_EQ(tree, c.tree) << c.paths.front();
+  }
 }
 
 // ASCII names are kept as written in the file, others decoded: siblings of
