@@ -101,7 +101,9 @@ class RegNode::ChildIndex {
 
   // `node` must not have a namesake in the index; `hash` is its name's.
   void Insert(RegNode* node, uint64_t hash) {
-    if ((count_ + 1) * 2 > mask_ + 1) Grow((mask_ + 1) * 2);
+    // Kept at most three quarters full: probes stay short, and the tables
+    // left behind by growing (arena memory) take little.
+    if ((count_ + 1) * 4 > (mask_ + 1) * 3) Grow((mask_ + 1) * 2);
     Place({hash, node});
     ++count_;
   }
