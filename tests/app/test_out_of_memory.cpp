@@ -19,10 +19,12 @@ using testing::RunProgram;
 
 const std::string kCli = std::string(KESTREL_BIN_DIR) + "/kestrel-cli";
 
-// The program needs far less than this for a small plug-in; a 50 MB line or
-// hive value needs more (its text in UTF-16 alone is 100 MB).
+// The program needs far less than this for a small plug-in; a 50 MB line
+// needs more (its text in UTF-16 alone is 100 MB), and so does a hive of
+// 70 MB (its text and the memory reserved for its keys).
 constexpr rlim_t kAddressSpace = rlim_t(100) << 20;
 constexpr size_t kLarge = size_t(50) << 20;
+constexpr size_t kLargeHive = size_t(70) << 20;
 
 bool AddressSpaceCanBeLimited() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -66,7 +68,7 @@ TEST_P(OutOfMemory, IsAMessage) {
     dir.Write("prefix/dosdevices/.keep", "");
     if (c.large_hive)
       dir.Write("prefix/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Big] 1700000000\n\"Value\"=\"" +
-                                         std::string(kLarge, 'v') + "\"\n");
+                                         std::string(kLargeHive, 'v') + "\"\n");
     args.insert(args.end(), {"--prefix", prefix, plugin});
   }
   ProgramOptions limited;
