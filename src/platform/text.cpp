@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrel {
 
@@ -129,9 +130,15 @@ bool WildcardMatchAscii(std::string_view text, std::u16string_view pattern) {
 }
 
 bool IsAscii(std::string_view bytes) {
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+  // Eight bytes at a time: names and lines are mostly a few dozen bytes.
+  size_t i = 0;
+  uint64_t high = 0;
+  for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ull) == 0;
 }
 
 int ParseDecimal(std::u16string_view text) {

@@ -67,6 +67,21 @@ TEST(Text, WildcardMatch) {
   }
 }
 
+// Bytes are looked at eight at a time and then one by one: a byte beyond
+// ASCII is seen wherever it stands.
+TEST(Text, IsAsciiSeesEveryByte) {
+  for (size_t size = 0; size <= 20; ++size) {
+    const std::string plain(size, 'a');
+    EXPECT_TRUE(IsAscii(plain)) << size;
+    for (size_t at = 0; at < size; ++at) {
+      std::string text = plain;
+      text[at] = '\x80';
+      EXPECT_FALSE(IsAscii(text)) << size << " " << at;
+    }
+  }
+  EXPECT_TRUE(IsAscii(std::string("\x7f\x01\0", 3)));
+}
+
 TEST(Text, WildcardMatchHasNoExponentialBacktracking) {
   std::u16string text(10000, u'a');
   EXPECT_FALSE(WildcardMatch(text, u"*a*a*a*a*a*a*b"));  // would not return in years if exponential
