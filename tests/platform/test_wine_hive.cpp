@@ -243,6 +243,34 @@ TEST(WineHive, HexContinuations) {
   EXPECT_EQ(hive.report.skipped_lines, 1u);
 }
 
+// Hex lists are only checked while a hive loads and read when their values
+// are asked for: both agree on every line, whichever byte of a long list is
+// wrong.
+TEST(WineHive, HexListsCheckedAtLoadAsTheyAreRead) {
+  std::string good;
+  for (int i = 0; i < 40; ++i) good += "a0,";
+  good += "Ff";
+  struct Line {
+    std::string list;
+    bool never_readable;
+  };
+  std::vector<Line> lines = {{good, false}};
+  for (size_t at = 0; at < good.size(); ++at)
+    for (char wrong : {'g', ';', '\x80', good[at] == ',' ? '0' : ','}) {
+      lines.push_back({good, wrong != ',' && wrong != '0'});
+      lines.back().list[at] = wrong;
+    }
+  for (const Line& line : lines) {
+    Hive hive(std::string(kHead) + "[K] 1700000000\n\"v\"=hex:" + line.list + "\n");
+    const bool checked = hive.report.skipped_lines == 0;
+    EXPECT_EQ(checked, hive.Get(u"K", u"v").type == RegType::kBinary) << line.list;
+    if (line.never_readable) {
+      EXPECT_FALSE(checked) << line.list;
+    }
+  }
+  EXPECT_EQ(Hive(std::string(kHead) + "[K] 1700000000\n\"v\"=hex:" + good + "\n").report.skipped_lines, 0u);
+}
+
 TEST(WineHive, BadInputIsSkippedAndTheRestKept) {
   Hive hive(std::string(kHead) +
             "\"orphan\"=\"before any key\"\n"
