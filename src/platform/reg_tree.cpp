@@ -81,6 +81,14 @@ bool RegNode::FoldEqual::operator()(std::u16string_view a, std::u16string_view b
   return FoldEquals(a, b);
 }
 
+struct RegNode::Tree : Arena {
+  // The reader of the first pending text given to a key of this tree: all
+  // a hive's keys share it.
+  const RegValueReader* reader = nullptr;
+  std::pmr::unordered_map<const RegNode*, ChildIndex*> indexes{this};
+  std::pmr::unordered_map<const RegNode*, const RegNode*> grafts{this};
+};
+
 // Subkeys by name without regard to case: open addressing with linear
 // probing over a power-of-two table in the tree's arena. Each slot keeps the
 // name's hash beside the key, so probing and growing seldom touch the keys
@@ -167,16 +175,16 @@ class RegNode::ChildIndex {
   size_t count_ = 0;
 };
 
-RegNode::RegNode() : owns_arena_(true), arena_(new Arena) {}
+RegNode::RegNode() : owns_tree_(1), tree_(new Tree) {}
 
-RegNode::RegNode(Arena* arena, const void* name, uint32_t name_size, bool name_ascii)
-    : name_ascii_(name_ascii), name_size_(name_size), arena_(arena), name_(name) {}
+RegNode::RegNode(Tree* tree, const void* name, uint32_t name_size, bool name_ascii)
+    : name_ascii_(name_ascii), name_size_(name_size), tree_(tree), name_(name) {}
 
 // Keys below the root live in the arena and are never destroyed one by one:
 // everything they hold is arena memory too, so freeing the arena frees all of
 // it, whatever the depth of the tree.
 RegNode::~RegNode() {
-  if (owns_arena_) delete arena_;
+  if (owns_tree_) delete tree_;
 }
 
 size_t RegNode::ChildPosition(RegName name) const {
@@ -194,7 +202,7 @@ size_t RegNode::ChildPosition(RegName name) const {
 const RegNode* RegNode::FindChild(std::u16string_view name) const { return FindNamedChild(name); }
 
 const RegNode* RegNode::FindNamedChild(RegName name) const {
-  if (child_index_) return child_index_->Find(name);
+  if (indexed_) return Index()->Find(name);
   size_t at = ChildPosition(name);
   return at < child_count_ && FoldEquals(children_[at]->name(), name) ? children_[at] : nullptr;
 }
@@ -207,17 +215,17 @@ RegNode* RegNode::NewChild(RegName name) {
   if (name.size() > UINT32_MAX) throw std::length_error("registry key name too long");
   if (name.ascii()) {
     // Text kept with the tree: referred to where it stands.
-    void* place = arena_->allocate(sizeof(RegNode), alignof(RegNode));
-    RegNode* child = new (place) RegNode(arena_, name.AsciiText().data(), uint32_t(name.size()), true);
+    void* place = tree_->allocate(sizeof(RegNode), alignof(RegNode));
+    RegNode* child = new (place) RegNode(tree_, name.AsciiText().data(), uint32_t(name.size()), true);
     child->deletable = deletable;
     return child;
   }
   // A UTF-16 name follows the key in the same allocation.
   const std::u16string_view text = name.WideText();
-  void* place = arena_->allocate(sizeof(RegNode) + text.size() * sizeof(char16_t), alignof(RegNode));
+  void* place = tree_->allocate(sizeof(RegNode) + text.size() * sizeof(char16_t), alignof(RegNode));
   auto* name_at = reinterpret_cast<char16_t*>(static_cast<char*>(place) + sizeof(RegNode));
   if (!text.empty()) std::memcpy(name_at, text.data(), text.size() * sizeof(char16_t));
-  RegNode* child = new (place) RegNode(arena_, name_at, uint32_t(text.size()), false);
+  RegNode* child = new (place) RegNode(tree_, name_at, uint32_t(text.size()), false);
   child->deletable = deletable;
   return child;
 }
@@ -226,7 +234,7 @@ void RegNode::AppendChild(RegNode* child) {
   if (child_count_ == child_capacity_) {
     if (child_capacity_ == UINT32_MAX) throw std::length_error("too many registry subkeys");
     uint32_t capacity = child_capacity_ < 2 ? 2 : child_capacity_ > UINT32_MAX / 2 ? UINT32_MAX : child_capacity_ * 2;
-    auto** grown = static_cast<RegNode**>(arena_->allocate(capacity * sizeof(RegNode*), alignof(RegNode*)));
+    auto** grown = static_cast<RegNode**>(tree_->allocate(capacity * sizeof(RegNode*), alignof(RegNode*)));
     if (child_count_) std::memcpy(grown, children_, child_count_ * sizeof(RegNode*));
     children_ = grown;
     child_capacity_ = capacity;
@@ -235,9 +243,11 @@ void RegNode::AppendChild(RegNode* child) {
 }
 
 void RegNode::IndexChildren() {
-  void* place = arena_->allocate(sizeof(ChildIndex), alignof(ChildIndex));
-  child_index_ = new (place) ChildIndex(*arena_, child_count_ * 2);
-  for (uint32_t i = 0; i < child_count_; ++i) child_index_->Insert(children_[i]);
+  void* place = tree_->allocate(sizeof(ChildIndex), alignof(ChildIndex));
+  auto* index = new (place) ChildIndex(*tree_, child_count_ * 2);
+  for (uint32_t i = 0; i < child_count_; ++i) index->Insert(children_[i]);
+  tree_->indexes.emplace(this, index);
+  indexed_ = 1;
 }
 
 RegNode& RegNode::AddChild(std::u16string_view name) { return AddNamedChild(name); }
@@ -252,12 +262,13 @@ RegNode& RegNode::AddNamedChild(RegName name) {
     order = FoldCompare(children_[child_count_ - 1]->name(), name);
     if (order == 0) return *children_[child_count_ - 1];
   }
-  if (child_index_) {
+  if (indexed_) {
+    ChildIndex* index = Index();
     const uint64_t hash = HashName(name);
-    if (RegNode* found = child_index_->Find(name, hash)) return *found;
+    if (RegNode* found = index->Find(name, hash)) return *found;
     RegNode* child = NewChild(name);
     AppendChild(child);
-    child_index_->Insert(child, hash);
+    index->Insert(child, hash);
     if (order > 0) children_unsorted_.store(true, std::memory_order_release);
     return *child;
   }
@@ -272,7 +283,7 @@ RegNode& RegNode::AddNamedChild(RegName name) {
   if (child_count_ >= kShiftLimit) {
     IndexChildren();
     AppendChild(child);
-    child_index_->Insert(child);
+    Index()->Insert(child);
     children_unsorted_.store(true, std::memory_order_release);
     return *child;
   }
@@ -283,9 +294,9 @@ RegNode& RegNode::AddNamedChild(RegName name) {
 }
 
 bool RegNode::RemoveChild(std::u16string_view name) {
-  if (!child_index_ && child_count_ >= kShiftLimit) IndexChildren();
-  if (child_index_) {
-    RegNode* erased = child_index_->Erase(RegName(name));
+  if (!indexed_ && child_count_ >= kShiftLimit) IndexChildren();
+  if (indexed_) {
+    RegNode* erased = Index()->Erase(RegName(name));
     if (!erased) return false;
     erased->removed_ = true;
     children_unsorted_.store(true, std::memory_order_release);
@@ -299,7 +310,7 @@ bool RegNode::RemoveChild(std::u16string_view name) {
 }
 
 void RegNode::SortChildrenNow() const {
-  std::lock_guard<std::mutex> lock(arena_->Lock());
+  std::lock_guard<std::mutex> lock(tree_->Lock());
   if (!children_unsorted_.load(std::memory_order_relaxed)) return;  // sorted by another thread meanwhile
   auto& self = const_cast<RegNode&>(*this);
   RegNode** end = std::remove_if(children_, children_ + child_count_, [](const RegNode* c) { return c->removed_; });
@@ -326,11 +337,11 @@ const RegStoredValue* RegNode::FindStoredValue(std::u16string_view name) const {
 
 void RegNode::SetValue(std::u16string_view name, RegType type, std::span<const uint8_t> data) {
   ReadPendingValues();
-  StoreArenaValue(name, type, std::span<const uint8_t>(arena_->Copy(data.data(), data.size()), data.size()));
+  StoreArenaValue(name, type, std::span<const uint8_t>(tree_->Copy(data.data(), data.size()), data.size()));
 }
 
 uint8_t* RegNode::AllocateValueData(size_t size) {
-  return static_cast<uint8_t*>(arena_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
+  return static_cast<uint8_t*>(tree_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
 }
 
 void RegNode::SetArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> stored) {
@@ -347,11 +358,11 @@ void RegNode::StoreArenaValue(std::u16string_view name, RegType type, std::span<
     return;
   }
   if (!values_) {
-    void* place = arena_->allocate(sizeof(Values), alignof(Values));
-    values_ = new (place) Values(arena_);
+    void* place = tree_->allocate(sizeof(Values), alignof(Values));
+    values_ = new (place) Values(tree_);
   }
   auto& list = values_->list;
-  list.push_back(RegStoredValue{arena_->Copy(name), type, stored});
+  list.push_back(RegStoredValue{tree_->Copy(name), type, stored});
   if (values_->index)
     values_->index->emplace(list.back().name, list.size() - 1);
   else if (list.size() > kIndexThreshold)
@@ -374,8 +385,8 @@ bool RegNode::RemoveValue(std::u16string_view name) {
 void RegNode::RebuildValueIndex() {
   ValueIndex*& index = values_->index;
   if (!index) {
-    void* place = arena_->allocate(sizeof(ValueIndex), alignof(ValueIndex));
-    index = new (place) ValueIndex(arena_);
+    void* place = tree_->allocate(sizeof(ValueIndex), alignof(ValueIndex));
+    index = new (place) ValueIndex(tree_);
   }
   index->clear();
   index->reserve(values_->list.size() * 2);
@@ -383,25 +394,30 @@ void RegNode::RebuildValueIndex() {
 }
 
 void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view text) {
-  const RegValueReader* first = pending_reader_.load(std::memory_order_relaxed);
-  if (!first) {
+  if (!tree_->reader) tree_->reader = &reader;
+  auto make = [this](const RegValueReader* r, std::string_view t) {
+    auto* entry = static_cast<PendingList*>(tree_->allocate(sizeof(PendingList), alignof(PendingList)));
+    *entry = PendingList{r, t, nullptr, entry};
+    return entry;
+  };
+  if (!values_pending_.load(std::memory_order_relaxed)) {
     if (text.size() >= kPendingList) {
       reader.ReadValues(text, *this);
       return;
     }
-    pending_ = text.data();
-    pending_size_ = uint32_t(text.size());
-    pending_reader_.store(&reader, std::memory_order_release);
+    if (&reader == tree_->reader) {
+      pending_ = text.data();
+      pending_size_ = uint32_t(text.size());
+    } else {
+      pending_ = make(&reader, text);
+      pending_size_ = kPendingList;
+    }
+    values_pending_.store(true, std::memory_order_release);
     return;
   }
-  auto make = [this](const RegValueReader* r, std::string_view t) {
-    auto* entry = static_cast<PendingList*>(arena_->allocate(sizeof(PendingList), alignof(PendingList)));
-    *entry = PendingList{r, t, nullptr, entry};
-    return entry;
-  };
   PendingList* entry = make(&reader, text);
   if (pending_size_ != kPendingList) {
-    PendingList* head = make(first, {static_cast<const char*>(pending_), pending_size_});
+    PendingList* head = make(tree_->reader, {static_cast<const char*>(pending_), pending_size_});
     head->next = head->last = entry;
     pending_ = head;
     pending_size_ = kPendingList;
@@ -412,28 +428,43 @@ void RegNode::SetPendingValues(const RegValueReader& reader, std::string_view te
   head->last = entry;
 }
 
-void RegNode::KeepWithTree(std::shared_ptr<const void> object) { arena_->Keep(std::move(object)); }
+void RegNode::KeepWithTree(std::shared_ptr<const void> object) { tree_->Keep(std::move(object)); }
+
+void RegNode::ReserveTreeMemory(size_t bytes) { tree_->Reserve(bytes); }
+
+const RegNode* RegNode::GraftTarget() const { return tree_->grafts.at(this); }
+
+void RegNode::SetGraft(const RegNode* target) {
+  if (!target) {
+    tree_->grafts.erase(this);
+    grafted_ = 0;
+    return;
+  }
+  tree_->grafts[this] = target;
+  grafted_ = 1;
+}
+
+RegNode::ChildIndex* RegNode::Index() const { return tree_->indexes.at(this); }
 
 void RegNode::ReadPendingValuesNow() const {
-  std::lock_guard<std::mutex> lock(arena_->Lock());
-  const RegValueReader* reader = pending_reader_.load(std::memory_order_relaxed);
-  if (!reader) return;  // another thread read them meanwhile
+  std::lock_guard<std::mutex> lock(tree_->Lock());
+  if (!values_pending_.load(std::memory_order_relaxed)) return;  // another thread read them meanwhile
   auto& self = const_cast<RegNode&>(*this);
   if (pending_size_ != kPendingList) {
-    reader->ReadValues({static_cast<const char*>(pending_), pending_size_}, self);
+    tree_->reader->ReadValues({static_cast<const char*>(pending_), pending_size_}, self);
   } else {
     for (auto* p = static_cast<const PendingList*>(pending_); p; p = p->next) p->reader->ReadValues(p->text, self);
   }
-  pending_reader_.store(nullptr, std::memory_order_release);
+  values_pending_.store(false, std::memory_order_release);
 }
 
 uint8_t* RegValueReader::AllocateValueData(RegNode& key, size_t size) {
-  return static_cast<uint8_t*>(key.arena_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
+  return static_cast<uint8_t*>(key.tree_->allocate(size == 0 ? 1 : size, alignof(char16_t)));
 }
 
 void RegValueReader::StoreValue(RegNode& key, std::u16string_view name, RegType type, std::span<const uint8_t> data,
                                 bool in_arena) {
-  if (!in_arena) data = {key.arena_->Copy(data.data(), data.size()), data.size()};
+  if (!in_arena) data = {key.tree_->Copy(data.data(), data.size()), data.size()};
   key.StoreArenaValue(name, type, data);
 }
 

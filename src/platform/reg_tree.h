@@ -110,7 +110,10 @@ class RegNode {
   }
   // Reserves `bytes` of the tree's memory for what is about to be added,
   // in one block: a large tree faults its memory in large pages.
-  void ReserveTreeMemory(size_t bytes) { arena_->Reserve(bytes); }
+  void ReserveTreeMemory(size_t bytes);
+  // A mount point stands for another tree's key; null for other keys.
+  const RegNode* graft() const { return grafted_ ? GraftTarget() : nullptr; }
+  void SetGraft(const RegNode* target);
   const RegNode* FindChild(std::u16string_view name) const;
   RegNode* FindChild(std::u16string_view name);
   // The existing subkey of that name, or a new one that inherits `deletable`.
@@ -155,13 +158,19 @@ class RegNode {
   };
   static constexpr uint32_t kPendingList = UINT32_MAX;
 
-  RegNode(Arena* arena, const void* name, uint32_t name_size, bool name_ascii);
+  // The arena of a tree and what few of its keys need (defined where used).
+  struct Tree;
+  class ChildIndex;
+
+  RegNode(Tree* tree, const void* name, uint32_t name_size, bool name_ascii);
+  const RegNode* GraftTarget() const;
   RegNode& AddNamedChild(RegName name);
   const RegNode* FindNamedChild(RegName name) const;
   RegNode* NewChild(RegName name);
   void AppendChild(RegNode* child);
   // Where `name` is or would go among the sorted subkeys.
   size_t ChildPosition(RegName name) const;
+  ChildIndex* Index() const;
   void IndexChildren();
   void SortChildren() const {
     if (children_unsorted_.load(std::memory_order_acquire)) SortChildrenNow();
@@ -169,7 +178,7 @@ class RegNode {
   void SortChildrenNow() const;
   void RebuildValueIndex();
   void ReadPendingValues() const {
-    if (pending_reader_.load(std::memory_order_acquire)) ReadPendingValuesNow();
+    if (values_pending_.load(std::memory_order_acquire)) ReadPendingValuesNow();
   }
   void ReadPendingValuesNow() const;
   void StoreArenaValue(std::u16string_view name, RegType type, std::span<const uint8_t> data);
@@ -189,27 +198,25 @@ class RegNode {
     // loading a key with a huge number of values stays linear.
     ValueIndex* index = nullptr;
   };
-  class ChildIndex;
 
-  // Laid out to pack into 88 bytes: a large hive has hundreds of thousands
-  // of keys. (deletable and link, declared above, come first.)
-  bool owns_arena_ = false;  // a root: its destructor frees the tree
-  bool name_ascii_ = false;
+  // Laid out to pack into 64 bytes: a large hive has hundreds of thousands
+  // of keys. (deletable and link, declared above, come first.) What few
+  // keys need (a subkey index, a graft, the reader of pending values) is
+  // kept by the tree.
   mutable std::atomic<bool> children_unsorted_{false};
+  mutable std::atomic<bool> values_pending_{false};
+  uint8_t owns_tree_ : 1 = 0;  // a root: its destructor frees the tree
+  uint8_t name_ascii_ : 1 = 0;
   // Taken out by RemoveChild while the subkeys are indexed; dropped from
   // the array when it is next sorted.
-  bool removed_ = false;
+  uint8_t removed_ : 1 = 0;
+  uint8_t indexed_ : 1 = 0;  // the tree holds an index of the subkeys
+  uint8_t grafted_ : 1 = 0;  // the tree holds what this key stands for
   uint32_t name_size_ = 0;
   uint32_t child_count_ = 0;
   uint32_t child_capacity_ = 0;
   uint32_t pending_size_ = 0;
-
- public:
-  // A mount point: this key stands for another tree's key.
-  const RegNode* graft = nullptr;
-
- private:
-  Arena* arena_;
+  Tree* tree_;
   const void* name_ = nullptr;
   // Subkeys, sorted, in an arena array that doubles as it fills. Keys
   // mostly arrive in order and are appended. Past a few dozen subkeys, an
@@ -218,12 +225,11 @@ class RegNode {
   // order (removed keys dropped) the next time it is read, so a hostile
   // file that lists many siblings in reverse cannot make loading quadratic.
   RegNode** children_ = nullptr;
-  ChildIndex* child_index_ = nullptr;
   // Made when the first value comes: many keys of a large tree have none.
   Values* values_ = nullptr;
-  // Value text not read yet: what reads it, and where it is (pending_size_).
-  // A key given text more than once keeps a list of it (kPendingList).
-  mutable std::atomic<const RegValueReader*> pending_reader_{nullptr};
+  // Value text not read yet (values_pending_), and how much: read by the
+  // tree's reader, or a list of stretches with their readers
+  // (kPendingList) when a key was given text more than once.
   const void* pending_ = nullptr;
 };
 

@@ -36,7 +36,7 @@ void TreeRegistry::Mount(const RegMount& mount) {
   int i = RootIndex(mount.root);
   if (i < 0 || !mount.node) return;
   RegNode* at = tops_[i]->Descend(mount.path, true);
-  at->graft = mount.node;
+  at->SetGraft(mount.node);
   if (mount.owner) owners_.push_back(mount.owner);
 }
 
@@ -44,7 +44,8 @@ const RegNode* TreeRegistry::RootNode(RegRoot root) const {
   int i = RootIndex(root);
   if (i < 0) return nullptr;
   const RegNode* node = tops_[i].get();
-  return node->graft ? node->graft : node;
+  const RegNode* graft = node->graft();
+  return graft ? graft : node;
 }
 
 RegError TreeRegistry::NodeOf(const RegKey& key, const RegNode*& node) const {
@@ -58,7 +59,7 @@ RegError TreeRegistry::NodeOf(const RegKey& key, const RegNode*& node) const {
 }
 
 RegError TreeRegistry::Follow(const RegNode* node, int& hops, const RegNode*& out) const {
-  if (node->graft) node = node->graft;
+  if (const RegNode* graft = node->graft()) node = graft;
   if (!node->link) {
     out = node;
     return RegError::kSuccess;

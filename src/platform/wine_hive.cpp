@@ -416,10 +416,10 @@ class HiveParser {
 
 // Parses `text`, which lives as long as the tree of `root`.
 bool ParseKeptHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
-  // The keys of a hive take about 0.6 times the bytes of its text (a key
-  // about a hundred bytes, the lines of a key about two hundred): reserved
-  // in one block, so that little more memory is faulted in than is used.
-  if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size() / 3 * 2);
+  // The keys of a hive take about half the bytes of its text (a key some
+  // eighty bytes, the lines of a key about two hundred): reserved in one
+  // block, so that little more memory is faulted in than is used.
+  if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size() / 16 * 9);
   auto reader = std::make_shared<HiveValueReader>();
   root.KeepWithTree(reader);
   HiveLoadReport local;
