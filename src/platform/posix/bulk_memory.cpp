@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,13 +22,33 @@ constexpr size_t kMapThreshold = kHugePage;
 // block page by page costs far more than asking for all of it in one call
 // (about ten times over on a virtual machine).
 constexpr size_t kPopulateThreshold = size_t(64) << 10;
+// Blocks wanted at once from this size on take whole huge pages where the
+// system offers them: a huge page comes in one fault where its 512 small
+// pages take one each, and on a virtual machine each of those costs far more
+// than zeroing the page (a whole test run on a fresh prefix, whose largest
+// hive is 1.7 MB: 3.5x `wc -l` with small pages, 1.9x with huge ones).
+constexpr size_t kWholeHugePagesFrom = size_t(512) << 10;
+
+// Whether the kernel gives huge pages to memory advised to take them.
+bool HugePagesOffered() {
+  static const bool offered = [] {
+    char text[128] = {};
+    const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return false;
+    return std::strstr(text, "[always]") != nullptr || std::strstr(text, "[madvise]") != nullptr;
+  }();
+  return offered;
+}
 
 }  // namespace
 
 BulkMemory::BulkMemory(size_t size, Pages pages) {
   if (size == 0) return;
   const bool at_once = pages == Pages::kAtOnce;
-  if (size >= kMapThreshold) {
+  if (size >= kMapThreshold || (at_once && size >= kWholeHugePagesFrom && HugePagesOffered())) {
     // Map one huge page more than needed so the block can start on a huge
     // page boundary.
     size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
