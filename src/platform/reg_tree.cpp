@@ -1,6 +1,7 @@
 #include "platform/reg_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,17 @@ int CompareUnits(const A* a, size_t a_size, const B* b, size_t b_size) {
   auto unit = [](auto c) { return char16_t(std::make_unsigned_t<decltype(c)>(c)); };
   const size_t n = a_size < b_size ? a_size : b_size;
   size_t i = 0;
+  if constexpr (sizeof(A) == 1 && sizeof(B) == 1 && std::endian::native == std::endian::little) {
+    // Sorted names share long beginnings: passed over eight bytes at a time.
+    for (uint64_t x, y; i + 8 <= n; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) {
+        i += size_t(std::countr_zero(x ^ y)) / 8;
+        break;
+      }
+    }
+  }
   while (i < n && unit(a[i]) == unit(b[i])) ++i;
   for (; i < n; ++i) {
     char16_t x = unit(a[i]), y = unit(b[i]);
