@@ -79,15 +79,7 @@ uint64_t HashName(const RegName& name) {
 
 }  // namespace
 
-bool NoCaseLess::operator()(std::u16string_view a, std::u16string_view b) const {
-  return FoldCompare(a, b) < 0;
-}
-
-size_t RegNode::FoldHash::operator()(std::u16string_view s) const {
-  uint64_t h = 1469598103934665603ull;
-  for (char16_t c : s) h = (h ^ UpcaseName(c)) * 1099511628211ull;
-  return size_t(h);
-}
+size_t RegNode::FoldHash::operator()(std::u16string_view s) const { return size_t(HashName(RegName(s))); }
 
 bool RegNode::FoldEqual::operator()(std::u16string_view a, std::u16string_view b) const {
   return FoldEquals(a, b);

@@ -19,13 +19,6 @@
 
 namespace kestrel {
 
-// Orders names the way the registry enumerates subkeys: case-insensitively
-// over all of Unicode (name_case.h).
-struct NoCaseLess {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const;
-};
-
 // A value as the tree keeps it; name and data live in the tree's arena.
 struct RegStoredValue {
   std::u16string_view name;
@@ -99,7 +92,8 @@ class RegNode {
   bool link = false;
   // The name as first stored; empty for a root.
   RegName name() const { return RegName(name_, name_size_, name_ascii_); }
-  // Subkeys in the order the registry enumerates them (NoCaseLess).
+  // Subkeys in the order the registry enumerates them: without regard to
+  // case over all of Unicode (CompareNames in name_case.h).
   std::span<RegNode* const> children() const {
     SortChildren();
     return {children_, child_count_};
