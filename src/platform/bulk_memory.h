@@ -4,6 +4,7 @@
 // system for huge pages, which makes first use of many megabytes much
 // cheaper than faulting them in page by page.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kestrel {
@@ -35,6 +37,9 @@ class BulkMemory {
   char* data() const { return data_; }
   size_t size() const { return size_; }
   bool empty() const { return data_ == nullptr; }
+  // Makes the pages of bytes [from, to) present now, as kAtOnce does for a
+  // whole block: for a block filled piece by piece.
+  void MakePresent(size_t from, size_t to);
 
  private:
   void Release();
@@ -88,5 +93,45 @@ struct BulkFile {
 // Reads the regular file at `path` (at most `max_bytes`). False with a reason
 // when it is missing, not a regular file, too large or unreadable.
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
+
+// Reads a regular file into bulk memory as ReadBulkFile does, a large one on
+// a thread of its own, so that the beginning can be worked on while the rest
+// is still being read: reading a file of tens of megabytes costs about a
+// quarter of what parsing it does.
+class BulkFileReader {
+ public:
+  BulkFileReader() = default;
+  // Stops the reading thread and waits for it.
+  ~BulkFileReader();
+  BulkFileReader(const BulkFileReader&) = delete;
+  BulkFileReader& operator=(const BulkFileReader&) = delete;
+
+  // Opens the file and starts reading it. False with a reason as
+  // ReadBulkFile gives when it cannot be.
+  bool Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason);
+  // The memory the file is read into, as large as the file was when opened.
+  // Only the bytes Available() or WaitBeyond() count are there yet.
+  std::string_view Room() const { return {file_ ? file_->memory.data() : nullptr, room_}; }
+  // How many bytes have been read; waits until that is more than `have`,
+  // unless the reading has ended.
+  size_t WaitBeyond(size_t have) const;
+  // Waits for the reading to end. False with a reason when a read failed;
+  // else the file holds the bytes read.
+  bool Finish(std::string& reason);
+  const std::shared_ptr<BulkFile>& file() const { return file_; }
+
+ private:
+  // Reads from the descriptor `fd` (and closes it), publishing progress.
+  void Read(int fd, const std::filesystem::path& path);
+  void Stop();
+
+  static constexpr uint64_t kEnded = uint64_t(1) << 63;
+  std::shared_ptr<BulkFile> file_;
+  size_t room_ = 0;
+  std::atomic<uint64_t> read_{0};  // bytes read, with kEnded once no more come
+  std::atomic<bool> stop_{false};
+  std::string reason_;  // why the reading failed; set before kEnded
+  std::thread thread_;
+};
 
 }  // namespace kestrel

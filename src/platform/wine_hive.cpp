@@ -170,14 +170,24 @@ size_t CommonPrefix(std::string_view a, std::string_view b) {
 
 class HiveLines {
  public:
-  explicit HiveLines(std::string_view text) : text_(text) {}
+  // The lines of `text`, or of a file being read into `text` by `reading`:
+  // only what has been read is looked at, and more is waited for as needed.
+  explicit HiveLines(std::string_view text, const BulkFileReader* reading = nullptr)
+      : text_(text), have_(reading ? 0 : text.size()), reading_(reading) {}
 
   bool Next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= have_ && !More()) return false;
     line_start_ = pos_;
-    size_t end = FindChar(text_, pos_, '\n');
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(pos_, end - pos_);
+    size_t end = FindChar(text(), pos_, '\n');
+    while (end == std::string_view::npos) {
+      const size_t searched = have_;
+      if (!More()) {
+        end = have_;
+        break;
+      }
+      end = FindChar(text(), searched, '\n');
+    }
+    line = text().substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;
     ++line_no_;
@@ -203,10 +213,24 @@ class HiveLines {
   size_t line_no() const { return line_no_; }
   size_t line_start() const { return line_start_; }  // where the last line read begins
   size_t pos() const { return pos_; }                // where the next line begins
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return text_.substr(0, have_); }  // as far as it has been read
 
  private:
+  // Waits for more of the file being read; false once it has all been.
+  bool More() {
+    if (!reading_) return false;
+    const size_t now = reading_->WaitBeyond(have_);
+    if (now <= have_) {
+      reading_ = nullptr;
+      return false;
+    }
+    have_ = now;
+    return true;
+  }
+
   std::string_view text_;
+  size_t have_;
+  const BulkFileReader* reading_;
   size_t pos_ = 0;
   size_t line_start_ = 0;
   size_t line_no_ = 0;
@@ -282,8 +306,9 @@ class HiveValueReader : public RegValueReader {
 
 class HiveParser {
  public:
-  HiveParser(std::string_view text, RegNode& root, const RegValueReader& reader, HiveLoadReport& report)
-      : lines_(text), root_(root), reader_(reader), report_(report) {}
+  HiveParser(std::string_view text, const BulkFileReader* reading, RegNode& root, const RegValueReader& reader,
+             HiveLoadReport& report)
+      : lines_(text, reading), root_(root), reader_(reader), report_(report) {}
 
   bool Run() {
     std::string_view line;
@@ -414,16 +439,16 @@ class HiveParser {
   std::vector<ChainKey> chain_;
 };
 
-// Parses `text`, which lives as long as the tree of `root`.
-bool ParseKeptHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
+// Parses `text`, which lives as long as the tree of `root`: the file being
+// read into it by `reading`, when given.
+bool ParseKeptHive(std::string_view text, const BulkFileReader* reading, RegNode& root, HiveLoadReport& report) {
   // The keys of a hive take about half the bytes of its text (a key some
   // eighty bytes, the lines of a key about two hundred): reserved in one
   // block, so that little more memory is faulted in than is used.
   if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size() / 16 * 9);
   auto reader = std::make_shared<HiveValueReader>();
   root.KeepWithTree(reader);
-  HiveLoadReport local;
-  return HiveParser(text, root, *reader, report ? *report : local).Run();
+  return HiveParser(text, reading, root, *reader, report).Run();
 }
 
 }  // namespace
@@ -431,18 +456,29 @@ bool ParseKeptHive(std::string_view text, RegNode& root, HiveLoadReport* report)
 bool ParseWineHive(std::string_view text, RegNode& root, HiveLoadReport* report) {
   auto copy = std::make_shared<const std::string>(text);
   root.KeepWithTree(copy);
-  return ParseKeptHive(*copy, root, report);
+  HiveLoadReport local;
+  return ParseKeptHive(*copy, nullptr, root, report ? *report : local);
 }
 
 bool LoadWineHiveFile(const std::filesystem::path& file, RegNode& root, HiveLoadReport* report) {
-  auto bytes = std::make_shared<BulkFile>();
+  HiveLoadReport local;
+  HiveLoadReport& out = report ? *report : local;
+  // The beginning is parsed while the rest is still being read.
+  BulkFileReader reading;
   std::string reason;
-  if (!ReadBulkFile(file, kMaxHiveBytes, *bytes, reason)) {
-    if (report) report->problems.push_back(reason.empty() ? "cannot read " + file.string() : reason);
+  if (!reading.Start(file, kMaxHiveBytes, reason)) {
+    out.problems.push_back(reason.empty() ? "cannot read " + file.string() : reason);
     return false;
   }
-  root.KeepWithTree(bytes);
-  return ParseKeptHive(bytes->View(), root, report);
+  root.KeepWithTree(reading.file());
+  if (!ParseKeptHive(reading.Room(), &reading, root, out)) return false;  // not a hive: the reading stops
+  if (!reading.Finish(reason)) {
+    // What was parsed of a file that could not be read whole says nothing.
+    out = HiveLoadReport();
+    out.problems.push_back(reason);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kestrel

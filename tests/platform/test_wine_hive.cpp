@@ -365,6 +365,71 @@ TEST(WineHive, ValuesAreReadFromTheFileAsItWasLoaded) {
   EXPECT_EQ(value.data, (Bytes{1, 2}));
 }
 
+// Every key below `path` with its values, one line each, in enumeration order.
+void Dump(const Registry& reg, const std::u16string& path, std::string& out) {
+  RegKey key;
+  if (reg.OpenKey(RegRoot::kLocalMachine, path, reg_access::kRead, key) != RegError::kSuccess) {
+    out += "cannot open " + ToUtf8(path) + "\n";
+    return;
+  }
+  out += "[" + ToUtf8(path) + "]\n";
+  std::u16string name;
+  for (uint32_t i = 0; reg.EnumValue(key, i, 16384, name) == RegError::kSuccess; ++i) {
+    RegValue value;
+    reg.QueryValue(key, name, &value);
+    out += ToUtf8(name) + "=" + std::to_string(int(value.type)) + ":" +
+           std::string(value.data.begin(), value.data.end()) + "\n";
+  }
+  std::vector<std::u16string> subkeys;
+  for (uint32_t i = 0; reg.EnumKey(key, i, 260, name) == RegError::kSuccess; ++i) subkeys.push_back(name);
+  for (const auto& sub : subkeys) Dump(reg, path.empty() ? sub : path + u"\\" + sub, out);
+}
+
+TEST(WineHive, ALargeFileParsedWhileReadLoadsAsItsText) {
+  // Large files are parsed while the rest is still coming in: lines, hex
+  // lists and problems met where the reading has not got to yet must come
+  // out as from the whole text. Every megabyte mark falls inside a long hex
+  // list, a long string or a bad line; the last line has no line end.
+  std::string text = kHead;
+  for (size_t i = 0, mark = size_t(1) << 20; text.size() < (size_t(9) << 20); ++i) {
+    const std::string n = std::to_string(i);
+    text += "\n[Software\\\\Vendor" + std::to_string(i % 300) + "\\\\Item" + n + "] 1700000000\n#time=1d9\n";
+    text += "\"Name\"=\"Caf\xc3\xa9 " + n +
+            "\"\r\n\"Count\"=dword:" + std::string(8 - std::min<size_t>(8, n.size()), '0') + n.substr(0, 8) + "\n";
+    if (i % 7 == 0) text += "garbage " + n + "\n";
+    if (text.size() + 4096 > mark) {
+      switch (mark >> 20 & 3) {
+        case 0: text += "\"Long\"=\"" + std::string(9000, 'a' + char(i % 26)) + "\"\n"; break;
+        case 1: text += "\"Bad\"=hex:01,zz\n"; break;
+        default:
+          text += "\"Blob\"=hex:";
+          for (int b = 0; b < 3000; ++b) text += b % 20 == 19 ? "7f,\\\n  " : "7f,";
+          text += "00\n";
+      }
+      mark += size_t(1) << 20;
+    }
+  }
+  text += "[Last\\\\Key]\n\"v\"=\"no line end\"";
+  testing::TempDir dir;
+  dir.Write("system.reg", text);
+
+  Hive whole(text);
+  auto root = std::make_shared<RegNode>();
+  HiveLoadReport report;
+  ASSERT_TRUE(LoadWineHiveFile(dir.path() / "system.reg", *root, &report));
+  TreeRegistry file_reg({{RegRoot::kLocalMachine, u"", root, root.get()}});
+  EXPECT_EQ(report.keys, whole.report.keys);
+  EXPECT_EQ(report.values, whole.report.values);
+  EXPECT_EQ(report.skipped_lines, whole.report.skipped_lines);
+  EXPECT_EQ(report.problems, whole.report.problems);
+  EXPECT_GT(whole.report.skipped_lines, 1000u);
+  std::string from_file, from_text;
+  Dump(file_reg, u"", from_file);
+  Dump(*whole.reg, u"", from_text);
+  EXPECT_TRUE(from_file == from_text) << "the trees differ";
+  EXPECT_EQ(whole.Get(u"Last\\Key", u"v").data, Text(u"no line end"));
+}
+
 TEST(RegValueLine, EachFormatReadsItsOwnForms) {
   const RegLineSyntax hive{.typed_strings = true, .delete_mark = false, .any_case = false};
   const RegLineSyntax export_file{.typed_strings = false, .delete_mark = true, .any_case = true};

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/posix/open_regular_file.h"
@@ -28,6 +31,10 @@ constexpr size_t kPopulateThreshold = size_t(64) << 10;
 // than zeroing the page (a whole test run on a fresh prefix, whose largest
 // hive is 1.7 MB: 3.5x `wc -l` with small pages, 1.9x with huge ones).
 constexpr size_t kWholeHugePagesFrom = size_t(512) << 10;
+// Files from this size on are read on a thread of their own, in pieces of
+// kReadPiece bytes, while the first pieces are worked on.
+constexpr size_t kReadAheadFrom = size_t(4) << 20;
+constexpr size_t kReadPiece = size_t(1) << 20;
 
 // Whether the kernel gives huge pages to memory advised to take them.
 bool HugePagesOffered() {
@@ -84,6 +91,20 @@ BulkMemory::BulkMemory(size_t size, Pages pages) {
   size_ = size;
 }
 
+void BulkMemory::MakePresent(size_t from, size_t to) {
+#ifdef MADV_POPULATE_WRITE
+  if (!map_ || from >= to) return;
+  // Whole pages; a block that is mapped starts on one.
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  from = from / page * page;
+  to = std::min((to + page - 1) / page * page, size_t(static_cast<char*>(map_) + map_size_ - data_));
+  ::madvise(data_ + from, to - from, MADV_POPULATE_WRITE);
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
 BulkMemory::~BulkMemory() { Release(); }
 
 BulkMemory::BulkMemory(BulkMemory&& other) noexcept
@@ -117,18 +138,95 @@ void BulkMemory::Release() {
   size_ = map_size_ = 0;
 }
 
+namespace {
+
+// Opens the regular file at `path` and gives `file` memory for its `size`
+// bytes, made present at once unless it is `piecewise_from` bytes or more.
+// The descriptor, or -1 with a reason.
+int OpenBulkFile(const std::filesystem::path& path, uint64_t max_bytes, size_t piecewise_from, BulkFile& file,
+                 size_t& size, std::string& reason) {
+  struct stat st {};
+  ReadResult result;
+  const int fd = OpenRegularFileUpTo(path, max_bytes, LastLink::kFollow, st, result, reason);
+  if (fd < 0) {
+    // A hive that is not there is a problem to report, not an empty file.
+    if (result == ReadResult::kMissing) reason = "Cannot open \"" + path.string() + "\": " + std::strerror(ENOENT);
+    return -1;
+  }
+  size = size_t(st.st_size);
+  try {
+    file.memory =
+        BulkMemory(size, size >= piecewise_from ? BulkMemory::Pages::kOnFirstUse : BulkMemory::Pages::kAtOnce);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    reason = "Not enough memory to read \"" + path.string() + "\"";
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
   file = BulkFile();
-  auto allocate = [&file](size_t size) {
-    file.memory = BulkMemory(size, BulkMemory::Pages::kAtOnce);
-    return file.memory.data();
-  };
-  const ReadResult result = ReadRegularFile(path, max_bytes, LastLink::kFollow, allocate, file.size, reason);
+  size_t size = 0;
+  const int fd = OpenBulkFile(path, max_bytes, SIZE_MAX, file, size, reason);
+  if (fd < 0) return false;
+  const ReadResult result = ReadOpenFile(fd, path, file.memory.data(), size, file.size, reason);
+  ::close(fd);
   if (result == ReadResult::kRead) return true;
-  // A hive that is not there is a problem to report, not an empty file.
-  if (result == ReadResult::kMissing) reason = "Cannot open \"" + path.string() + "\": " + std::strerror(ENOENT);
   file = BulkFile();
   return false;
+}
+
+bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason) {
+  Stop();
+  file_.reset();
+  room_ = 0;
+  reason_.clear();
+  read_.store(0, std::memory_order_relaxed);
+  stop_.store(false, std::memory_order_relaxed);
+
+  // A large file is read ahead, its pages made present piece by piece as
+  // they are filled.
+  auto file = std::make_shared<BulkFile>();
+  size_t size = 0;
+  const int fd = OpenBulkFile(path, max_bytes, kReadAheadFrom, *file, size, reason);
+  if (fd < 0) return false;
+  file_ = std::move(file);
+  room_ = size;
+  if (size >= kReadAheadFrom) {
+    try {
+      thread_ = std::thread([this, fd, path] { Read(fd, path); });
+      return true;
+    } catch (const std::system_error&) {
+      // No thread to be had: read here.
+    }
+  }
+  Read(fd, path);
+  return true;
+}
+
+void BulkFileReader::Read(int fd, const std::filesystem::path& path) {
+  size_t got = 0;
+  std::string reason;
+  // Each piece's pages are made present before it is read into, as one
+  // request rather than a fault per page.
+  BulkMemory& memory = file_->memory;
+  memory.MakePresent(0, std::min(room_, kReadPiece));
+  const ReadResult result = ReadOpenFile(fd, path, memory.data(), room_, got, reason, kReadPiece, [&](size_t got) {
+    read_.store(got, std::memory_order_release);
+    read_.notify_all();
+    memory.MakePresent(got, std::min(room_, got + kReadPiece));
+    return !stop_.load(std::memory_order_relaxed);
+  });
+  ::close(fd);
+  if (result != ReadResult::kRead)
+    reason_ = reason.empty() ? "Cannot read \"" + path.string() + "\"" : reason;
+  else if (got < room_ && stop_.load(std::memory_order_relaxed))
+    reason_ = "Reading \"" + path.string() + "\" was stopped";  // never a whole file
+  read_.store(got | kEnded, std::memory_order_release);
+  read_.notify_all();
 }
 
 }  // namespace kestrel

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -132,17 +133,43 @@ std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes
   return {};
 }
 
+int OpenRegularFileUpTo(const std::filesystem::path& path, uint64_t max_bytes, LastLink last, struct stat& st,
+                        ReadResult& result, std::string& reason) {
+  const int fd = OpenRegularFile(path, last, st, result, reason);
+  if (fd >= 0 && uint64_t(st.st_size) > max_bytes) {
+    ::close(fd);
+    reason = Quoted(path) + " " + TooLarge(uint64_t(st.st_size)) + ")";
+    result = ReadResult::kFailed;
+    return -1;
+  }
+  return fd;
+}
+
+ReadResult ReadOpenFile(int fd, const std::filesystem::path& path, char* data, size_t want, size_t& got,
+                        std::string& reason, size_t chunk, const std::function<bool(size_t)>& progress) {
+  // Reads what fstat announced; a file that shrinks meanwhile ends early, one
+  // that grows is read as it was.
+  while (got < want) {
+    ssize_t n = ::read(fd, data + got, std::min(chunk, want - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
+      return ReadResult::kFailed;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+    if (progress && !progress(got)) break;
+  }
+  return ReadResult::kRead;
+}
+
 ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes, LastLink last,
                            const std::function<char*(size_t)>& allocate, size_t& got, std::string& reason) {
   got = 0;
   struct stat st {};
   ReadResult result;
-  Fd fd(OpenRegularFile(path, last, st, result, reason));
+  Fd fd(OpenRegularFileUpTo(path, max_bytes, last, st, result, reason));
   if (fd.get() < 0) return result;
-  if (uint64_t(st.st_size) > max_bytes) {
-    reason = Quoted(path) + " " + TooLarge(uint64_t(st.st_size)) + ")";
-    return ReadResult::kFailed;
-  }
   const size_t want = size_t(st.st_size);
   char* data;
   try {
@@ -151,20 +178,9 @@ ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes
     reason = "Not enough memory to read " + Quoted(path);
     return ReadResult::kOutOfMemory;
   }
-  // Reads what fstat announced; a file that shrinks meanwhile ends early, one
-  // that grows is read as it was.
-  while (got < want) {
-    ssize_t n = ::read(fd.get(), data + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      reason = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
-      got = 0;
-      return ReadResult::kFailed;
-    }
-    if (n == 0) break;
-    got += size_t(n);
-  }
-  return ReadResult::kRead;
+  result = ReadOpenFile(fd.get(), path, data, want, got, reason);
+  if (result != ReadResult::kRead) got = 0;
+  return result;
 }
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes, std::string& reason,

@@ -22,6 +22,19 @@ namespace kestrel {
 int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct stat& st, ReadResult& result,
                     std::string& reason);
 
+// The same, refusing a file larger than `max_bytes` (kFailed, with the
+// reason ReadWholeFile gives).
+int OpenRegularFileUpTo(const std::filesystem::path& path, uint64_t max_bytes, LastLink last, struct stat& st,
+                        ReadResult& result, std::string& reason);
+
+// Reads the open file `fd` on from `got` bytes read until `want` are, at most
+// `chunk` bytes a call, adding each read to `got`. After each read,
+// `progress(got)` says whether to go on. A file that shrinks meanwhile ends
+// early, one that grows is read as it was. kFailed with a reason naming
+// `path` when a read fails.
+ReadResult ReadOpenFile(int fd, const std::filesystem::path& path, char* data, size_t want, size_t& got,
+                        std::string& reason, size_t chunk = SIZE_MAX, const std::function<bool(size_t)>& progress = {});
+
 // Reads the regular file at `path` (opened as above) whole into the memory
 // `allocate` gives for the size fstat announces; `allocate` may throw
 // std::bad_alloc. Sets `got` to the bytes read. Results and reasons as
