@@ -110,7 +110,7 @@ class BulkFileReader {
   // ReadBulkFile gives when it cannot be.
   bool Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason);
   // The memory the file is read into, as large as the file was when opened.
-  // Only the bytes Available() or WaitBeyond() count are there yet.
+  // Only the bytes WaitBeyond() counts are there yet.
   std::string_view Room() const { return {file_ ? file_->memory.data() : nullptr, room_}; }
   // How many bytes have been read; waits until that is more than `have`,
   // unless the reading has ended.

@@ -27,8 +27,10 @@ struct HiveLoadReport {
 // hive (no header): nothing is added then.
 bool ParseWineHive(std::string_view text, RegNode& root, HiveLoadReport* report = nullptr);
 
-// Reads the file and parses it as above. False when it cannot be read or is
-// not a hive; `report` then holds the reason.
+// Reads the file and parses it as above, a large one while it is still being
+// read. False when it cannot be read or is not a hive; `report` then holds
+// the reason, and `root` may hold keys of the part that was read, which are
+// not to be used.
 bool LoadWineHiveFile(const std::filesystem::path& file, RegNode& root,
                       HiveLoadReport* report = nullptr);
 
