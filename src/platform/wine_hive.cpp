@@ -210,6 +210,13 @@ class HiveLines {
     SkipContinuationLines(line, [this](std::string_view& next) { return NextContinuation(next); });
   }
 
+  // Whether the text begins with `prefix`; waits for no more than that.
+  bool BeginsWith(std::string_view prefix) {
+    while (have_ < prefix.size() && More()) {
+    }
+    return StartsWith(text(), prefix);
+  }
+
   size_t line_no() const { return line_no_; }
   size_t line_start() const { return line_start_; }  // where the last line read begins
   size_t pos() const { return pos_; }                // where the next line begins
@@ -310,12 +317,18 @@ class HiveParser {
              HiveLoadReport& report)
       : lines_(text, reading), root_(root), reader_(reader), report_(report) {}
 
-  bool Run() {
-    std::string_view line;
-    if (!lines_.Next(line) || !StartsWith(line, kHeader)) {
+  // Parses the text; the tree's memory, `reserve` bytes, is taken once it
+  // is known to be a hive.
+  bool Run(size_t reserve) {
+    // Decided on the first bytes: a large file that is no hive is not read
+    // any further, nor memory taken for its tree.
+    if (!lines_.BeginsWith(kHeader)) {
       report_.problems.push_back("not a Wine registry file (no \"WINE REGISTRY Version 2\" header)");
       return false;
     }
+    std::string_view line;
+    lines_.Next(line);
+    if (reserve) root_.ReserveTreeMemory(reserve);
     while (lines_.Next(line)) {
       item_line_ = lines_.line_no();
       if (line.empty()) continue;
@@ -445,10 +458,10 @@ bool ParseKeptHive(std::string_view text, const BulkFileReader* reading, RegNode
   // The keys of a hive take about half the bytes of its text (a key some
   // eighty bytes, the lines of a key about two hundred): reserved in one
   // block, so that little more memory is faulted in than is used.
-  if (text.size() >= kReserveFrom) root.ReserveTreeMemory(text.size() / 16 * 9);
+  const size_t reserve = text.size() >= kReserveFrom ? text.size() / 16 * 9 : 0;
   auto reader = std::make_shared<HiveValueReader>();
   root.KeepWithTree(reader);
-  return HiveParser(text, reading, root, *reader, report).Run();
+  return HiveParser(text, reading, root, *reader, report).Run(reserve);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,6 +429,24 @@ TEST(WineHive, ALargeFileParsedWhileReadLoadsAsItsText) {
   Dump(*whole.reg, u"", from_text);
   EXPECT_TRUE(from_file == from_text) << "the trees differ";
   EXPECT_EQ(whole.Get(u"Last\\Key", u"v").data, Text(u"no line end"));
+}
+
+TEST(WineHive, ALargeFileThatIsNoHiveIsToldByItsFirstBytes) {
+  // Half a gigabyte with no line end (sparse: it costs no disk): neither the
+  // rest of it is read nor memory taken for a tree.
+  testing::TempDir dir;
+  const auto file = dir.path() / "system.reg";
+  dir.Write("system.reg", "REGEDIT4");
+  std::filesystem::resize_file(file, size_t(512) << 20);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  auto root = std::make_shared<RegNode>();
+  HiveLoadReport report;
+  EXPECT_FALSE(LoadWineHiveFile(file, *root, &report));
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(report.problems,
+            std::vector<std::string>{"not a Wine registry file (no \"WINE REGISTRY Version 2\" header)"});
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by this many KB";
 }
 
 TEST(RegValueLine, EachFormatReadsItsOwnForms) {
