@@ -12,6 +12,15 @@ void BulkFileReader::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void BulkFileReader::Reset() {
+  Stop();
+  file_.reset();
+  room_ = 0;
+  reason_.clear();
+  stop_.store(false, std::memory_order_relaxed);
+  read_.store(kEnded, std::memory_order_relaxed);  // nothing is being read
+}
+
 size_t BulkFileReader::WaitBeyond(size_t have) const {
   uint64_t read = read_.load(std::memory_order_acquire);
   while ((read & ~kEnded) <= have && !(read & kEnded)) {

@@ -124,6 +124,8 @@ class BulkFileReader {
   // Reads from the descriptor `fd` (and closes it), publishing progress.
   void Read(int fd, const std::filesystem::path& path);
   void Stop();
+  // Stops any reading and forgets the last file.
+  void Reset();
 
   static constexpr uint64_t kEnded = uint64_t(1) << 63;
   std::shared_ptr<BulkFile> file_;

@@ -180,13 +180,7 @@ bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFil
 }
 
 bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason) {
-  Stop();
-  file_.reset();
-  room_ = 0;
-  reason_.clear();
-  read_.store(0, std::memory_order_relaxed);
-  stop_.store(false, std::memory_order_relaxed);
-
+  Reset();
   // A large file is read ahead, its pages made present piece by piece as
   // they are filled.
   auto file = std::make_shared<BulkFile>();
@@ -195,6 +189,7 @@ bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes
   if (fd < 0) return false;
   file_ = std::move(file);
   room_ = size;
+  read_.store(0, std::memory_order_relaxed);
   if (size >= kReadAheadFrom) {
     try {
       thread_ = std::thread([this, fd, path] { Read(fd, path); });
@@ -209,22 +204,22 @@ bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes
 
 void BulkFileReader::Read(int fd, const std::filesystem::path& path) {
   size_t got = 0;
-  std::string reason;
   // Each piece's pages are made present before it is read into, as one
   // request rather than a fault per page.
   BulkMemory& memory = file_->memory;
   memory.MakePresent(0, std::min(room_, kReadPiece));
-  const ReadResult result = ReadOpenFile(fd, path, memory.data(), room_, got, reason, kReadPiece, [&](size_t got) {
+  const ReadResult result = ReadOpenFile(fd, path, memory.data(), room_, got, reason_, kReadPiece, [&](size_t got) {
     read_.store(got, std::memory_order_release);
     read_.notify_all();
     memory.MakePresent(got, std::min(room_, got + kReadPiece));
     return !stop_.load(std::memory_order_relaxed);
   });
   ::close(fd);
-  if (result != ReadResult::kRead)
-    reason_ = reason.empty() ? "Cannot read \"" + path.string() + "\"" : reason;
-  else if (got < room_ && stop_.load(std::memory_order_relaxed))
+  if (result != ReadResult::kRead) {
+    if (reason_.empty()) reason_ = "Cannot read \"" + path.string() + "\"";
+  } else if (got < room_ && stop_.load(std::memory_order_relaxed)) {
     reason_ = "Reading \"" + path.string() + "\" was stopped";  // never a whole file
+  }
   read_.store(got | kEnded, std::memory_order_release);
   read_.notify_all();
 }

@@ -85,13 +85,8 @@ bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFil
 
 // Read whole before the work on it starts.
 bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason) {
-  Stop();
-  reason_.clear();
-  stop_.store(false, std::memory_order_relaxed);
+  Reset();
   auto file = std::make_shared<BulkFile>();
-  file_.reset();
-  room_ = 0;
-  read_.store(kEnded, std::memory_order_relaxed);
   if (!ReadBulkFile(path, max_bytes, *file, reason)) return false;
   file_ = std::move(file);
   room_ = file_->size;
