@@ -3,7 +3,9 @@
 # in 20,000 folders, alternating the runs, and prints the medians and their
 # ratios, each measured in this one run:
 #   walk   a `*.* /S` action (reports the 180,020 names holding a dot) against
-#          `find DIR -printf '%s %p\n'`;
+#          `find DIR -printf '%s %p\n'`, once with every folder listed on the
+#          run's own thread (--one-thread) and once as it runs by default,
+#          with a second thread listing the folders ahead of the walk;
 #   few    a `*.dmp /S` action that matches 20 files against
 #          `find DIR -name '*.dmp'`;
 # then the walk's peak memory.
@@ -70,6 +72,7 @@ CLN
 plugin walk 'C:\bench\*.* /S'
 plugin few 'C:\bench\*.dmp /S'
 
+cli_walk1="'$cli' test --one-thread --prefix '$work/prefix' '$work/walk.cln' > /dev/null"
 cli_walk="'$cli' test --prefix '$work/prefix' '$work/walk.cln' > /dev/null"
 find_walk="find '$tree' -printf '%s %p\n' > /dev/null"
 cli_few="'$cli' test --prefix '$work/prefix' '$work/few.cln' > /dev/null"
@@ -90,13 +93,16 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # Warm the caches, and check the runs see the whole tree.
 lines=$("$cli" test --prefix "$work/prefix" "$work/walk.cln" | grep -c "Deleted File: " || true)
 echo "*.* run reports $lines file lines (expected 180020)"
+lines=$("$cli" test --one-thread --prefix "$work/prefix" "$work/walk.cln" | grep -c "Deleted File: " || true)
+echo "*.* run on one thread reports $lines file lines (expected 180020)"
 lines=$("$cli" test --prefix "$work/prefix" "$work/few.cln" | grep -c "Deleted File: " || true)
 echo "*.dmp run reports $lines file lines (expected 20)"
 sh -c "$find_walk"
 
-for f in cli_walk find_walk cli_few find_few; do : > "$work/$f.times"; done
+for f in cli_walk1 cli_walk find_walk cli_few find_few; do : > "$work/$f.times"; done
 i=0
 while [ "$i" -lt "$runs" ]; do
+  timed "$cli_walk1" "$work/cli_walk1.times"
   timed "$cli_walk" "$work/cli_walk.times"
   timed "$find_walk" "$work/find_walk.times"
   timed "$cli_few" "$work/cli_few.times"
@@ -119,7 +125,8 @@ report() {
     awk -v a="$a_cpu" -v b="$b_cpu" 'BEGIN { printf "                     %.2fx CPU time\n", a / b }'
   fi
 }
-report "*.* /S over 200,020 files" cli_walk "find -printf   " find_walk 0.75x
+report "*.* /S over 200,020 files, one thread (--one-thread)" cli_walk1 "find -printf   " find_walk 0.75x
+report "*.* /S over 200,020 files, folders listed ahead on a second thread" cli_walk "find -printf   " find_walk 0.5x
 report "*.dmp /S, 20 matches" cli_few "find -name     " find_few 0.6x
 
 if [ -x /usr/bin/time ]; then

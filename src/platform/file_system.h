@@ -49,6 +49,18 @@ class WalkHolds {
   virtual ~WalkHolds() = default;
 };
 
+// What a listing left to look at: entries it has named (and placed) but not
+// looked at yet, their sizes and where links lead. The folders a walk enters
+// are never left: they are known by the type the listing gives.
+class PendingLooks {
+ public:
+  virtual ~PendingLooks() = default;
+  // Looks at what is left in `entries` (the listing these looks came with,
+  // as it was given), on any thread, and leaves out the entries gone by then
+  // or that turned out to be folders (they were not there when named).
+  virtual void Finish(std::vector<FolderEntry>& entries) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -86,6 +98,36 @@ class FileSystem {
   virtual bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                           WalkHolds* holds) const;
   virtual std::unique_ptr<WalkHolds> NewWalkHolds() const { return nullptr; }
+  // ListWanted in two steps, for a walk that shares the work between
+  // threads: the names and the folders now, and in `looks` (null when
+  // nothing is left) the looks at the other entries, which finish the
+  // listing. The folders in `out` are there in their final order. This
+  // default does it all at once.
+  virtual bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
+                              const EntryFilter& filter, WalkHolds* holds,
+                              std::unique_ptr<PendingLooks>& looks) const {
+    looks.reset();
+    return ListWanted(location, out, filter, holds);
+  }
+
+  // Whether walks list the folders ahead of them on a second thread, which
+  // takes the file system's leave (ListsConcurrently) and the owner's.
+  bool ListsAhead() const { return list_ahead_ && ListsConcurrently(); }
+  // Lets walks list ahead, or keeps every listing on the walk's own thread
+  // (for comparing the two).
+  void SetListAhead(bool on) { list_ahead_ = on; }
+  // How many subfolders a walk lists itself before it lists ahead: a thread
+  // costs about as much to start as a few dozen small folders to list, and
+  // most walks are over before that.
+  virtual size_t OwnListingsBeforeAhead() const { return 32; }
+
+ protected:
+  // Whether ListWanted may be called from one more thread than the walk's,
+  // with holds of its own, while the walk goes on.
+  virtual bool ListsConcurrently() const { return false; }
+
+ private:
+  bool list_ahead_ = true;
 };
 
 }  // namespace kestrel

@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "testrun/listing_lookahead.h"
 #include "testrun/log_text.h"
 
 namespace kestrel {
 
 namespace {
-
-bool IsDotEntry(const std::u16string& name) { return name == u"." || name == u".."; }
 
 class Everything final : public EntryFilter {
  public:
@@ -27,19 +26,27 @@ const Everything kEverything;
 // so the folder walked is always the entry listed. Frames stay allocated when
 // the walk climbs back up, and the next folder at that depth reuses their
 // listing vectors.
+//
+// Where the file system allows it, a walk that goes on past a few dozen
+// folders has the rest listed ahead on a second thread (ListingLookahead), in
+// the order it enters them; the walk then only takes each listing in turn.
 class WalkStack {
  public:
   struct Frame {
     size_t path_size = 0;
     size_t location_size = 0;
-    std::vector<FolderEntry> entries;
+    SharedListing listing;
     size_t next = 0;
     bool empty = true;  // for the empty-subfolder walk: no file seen yet
+
+    bool AtEnd() const { return next == listing->size(); }
+    const FolderEntry& TakeEntry() { return (*listing)[next++]; }
   };
 
-  // With a filter, listings may leave out what it does not want.
-  explicit WalkStack(const FileSystem& files, const EntryFilter& filter = kEverything)
-      : files_(files), filter_(filter), holds_(files.NewWalkHolds()) {}
+  // With a filter, listings may leave out what it does not want. A walk that
+  // stays in its own folder says so with `descends` false.
+  explicit WalkStack(const FileSystem& files, const EntryFilter& filter = kEverything, bool descends = true)
+      : files_(files), filter_(filter), descends_(descends) {}
 
   // Lists the walk's own folder; false when the listing cannot start.
   bool Start(std::u16string_view folder) {
@@ -56,19 +63,33 @@ class WalkStack {
     entered_ = &entry;
   }
   // Lists the entered folder as the new top folder; false when the listing
-  // cannot start (Path() is still the entered path then).
+  // cannot start (Path() is still the entered path then). The walk enters
+  // just the entries WalkEntersFolder accepts, in listing order.
   bool PushPath() {
-    if (depth_ > 0) {
-      location_.resize(Top().location_size);
-      files_.AppendChild(location_, *entered_);
-    }
+    // The second thread pays where the walk has files to look at, not where
+    // listings are mostly folders and names a pattern passes over.
+    if (depth_ > 0 && !lookahead_ && descends_ && ++listed_below_ > files_.OwnListingsBeforeAhead() &&
+        files_seen_ >= listed_below_ && files_.ListsAhead())
+      StartLookahead();
     if (depth_ == frames_.size()) frames_.emplace_back();
     Frame& f = frames_[depth_];
+    if (lookahead_) {
+      f.listing = lookahead_->Next();
+      if (!f.listing) return false;
+    } else {
+      if (depth_ > 0) {
+        location_.resize(Top().location_size);
+        files_.AppendChild(location_, *entered_);
+      }
+      if (!f.listing || f.listing.use_count() > 1) f.listing = std::make_shared<std::vector<FolderEntry>>();
+      if (!files_.ListWanted(location_, *f.listing, filter_, holds())) return false;
+      if (descends_)
+        for (const FolderEntry& entry : *f.listing) files_seen_ += !entry.is_folder;
+    }
     f.path_size = path_.size();
     f.location_size = location_.size();
     f.next = 0;
     f.empty = true;
-    if (!files_.ListWanted(location_, f.entries, filter_, holds_.get())) return false;
     ++depth_;
     return true;
   }
@@ -85,14 +106,46 @@ class WalkStack {
   void ToTop() { path_.resize(Top().path_size); }
 
  private:
+  // Hands the listing of the entered folder, and of every folder after it,
+  // to a second thread.
+  void StartLookahead() {
+    std::vector<ListingLookahead::Frame> frames(depth_);
+    for (size_t i = 0; i < depth_; ++i) {
+      // Below the top the walk is inside the entry before `next`; in the top
+      // it enters `entered_` now.
+      const std::vector<FolderEntry>& entries = *frames_[i].listing;
+      const size_t from = i + 1 < depth_ ? frames_[i].next : size_t(entered_ - entries.data());
+      for (size_t e = from; e < entries.size(); ++e)
+        if (WalkEntersFolder(entries[e])) frames[i].folders.push_back(entries[e]);
+      frames[i].location_size = frames_[i].location_size;
+    }
+    location_.resize(Top().location_size);
+    lookahead_ = std::make_unique<ListingLookahead>(files_, filter_, location_, std::move(frames));
+  }
+
+  WalkHolds* holds() {
+    if (!holds_made_) {
+      holds_ = files_.NewWalkHolds();
+      holds_made_ = true;
+    }
+    return holds_.get();
+  }
+
   const FileSystem& files_;
   const EntryFilter& filter_;
+  const bool descends_;
   std::unique_ptr<WalkHolds> holds_;  // what the file system keeps between listings
+  bool holds_made_ = false;
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::u16string path_;
   std::string location_;
   const FolderEntry* entered_ = nullptr;  // in the top frame's listing
+  size_t listed_below_ = 0;               // subfolders listed on this thread
+  size_t files_seen_ = 0;                 // in the listings on this thread
+  // Declared last: its thread reads the top listing and the filter, so it
+  // stops before they go.
+  std::unique_ptr<ListingLookahead> lookahead_;
 };
 
 void AddUnableToAccess(CTestResults& results, std::u16string_view folder) {
@@ -136,9 +189,10 @@ class ReportedFiles final : public EntryFilter {
   bool WantsFolders() const override { return subfolders_; }
   bool WantsFile(std::string_view raw_name) const override {
     if (IsAscii(raw_name)) return Reported(raw_name);
-    decoded_.clear();
-    AppendFromUtf8(decoded_, raw_name);
-    return Reported(std::u16string_view(decoded_));
+    // Listings may run on another thread than the walk: nothing is shared.
+    std::u16string decoded;
+    AppendFromUtf8(decoded, raw_name);
+    return Reported(std::u16string_view(decoded));
   }
 
  private:
@@ -155,7 +209,6 @@ class ReportedFiles final : public EntryFilter {
   const bool subfolders_;
   const std::vector<std::u16string>& patterns_;
   const std::vector<std::u16string>& exclusions_;
-  mutable std::u16string decoded_;  // one walk's buffer for names beyond ASCII
 };
 
 }  // namespace
@@ -176,15 +229,15 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
   while (!stack.Done()) {
     if (stop.Requested()) return;
     WalkStack::Frame& top = stack.Top();
-    if (top.next == top.entries.size()) {
+    if (top.AtEnd()) {
       // A subfolder is reported after everything in it; the walk's own folder is not.
       stack.ToTop();
       if (stack.Depth() > 1) AddDeletedFolder(results, stack.Path());
       stack.Pop();
       continue;
     }
-    const FolderEntry& entry = top.entries[top.next++];
-    if (IsDotEntry(entry.name)) continue;
+    const FolderEntry& entry = top.TakeEntry();
+    if (entry.name == u"." || entry.name == u"..") continue;
     stack.Enter(entry);
     if (!entry.is_folder) {
       AddDeletedFile(results, stack.Path(), entry.size, line);
@@ -204,21 +257,21 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
                    bool subfolders, const std::vector<std::u16string>& patterns,
                    const std::vector<std::u16string>& exclusions, RunStop stop) {
   const ReportedFiles reported(subfolders, patterns, exclusions);
-  WalkStack stack(files, reported);
+  WalkStack stack(files, reported, subfolders);
   std::u16string line;
   if (!stack.Start(folder)) return;
   while (!stack.Done()) {
     if (stop.Requested()) return;
     WalkStack::Frame& top = stack.Top();
-    if (top.next == top.entries.size()) {
+    if (top.AtEnd()) {
       stack.Pop();
       continue;
     }
-    const FolderEntry& entry = top.entries[top.next++];
+    const FolderEntry& entry = top.TakeEntry();
     if (entry.is_folder) {
       // Walked right here, so its files come before those listed after it. A
       // subfolder that cannot be listed is passed over.
-      if (subfolders && !entry.is_link && !IsDotEntry(entry.name)) {
+      if (subfolders && WalkEntersFolder(entry)) {
         stack.Enter(entry);
         stack.PushPath();
       }
@@ -245,18 +298,18 @@ void EvaluateEmptySubfolders(CTestResults& results, const FileSystem& files,
   while (!stack.Done()) {
     if (stop.Requested()) return;
     WalkStack::Frame& top = stack.Top();
-    if (top.next == top.entries.size()) {
+    if (top.AtEnd()) {
       stack.ToTop();
       if (top.empty && (stack.Depth() > 1 || !is_top)) report(stack.Path());
       stack.Pop();
       continue;
     }
-    const FolderEntry& entry = top.entries[top.next++];
+    const FolderEntry& entry = top.TakeEntry();
     if (!entry.is_folder) {
       top.empty = false;
       continue;
     }
-    if (IsDotEntry(entry.name)) continue;
+    if (entry.name == u"." || entry.name == u"..") continue;
     stack.Enter(entry);
     // Subfolders never make their parent non-empty. A link is not looked
     // into: like a folder that cannot be listed, it counts as empty.

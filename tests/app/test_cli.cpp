@@ -111,6 +111,11 @@ TEST_F(Cli, PrintsTheLogOfTheExamplePlugin) {
              scratch_.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected);
+
+  // Folders listed on the run's own thread give the same log.
+  r = RunCli({"test", "--one-thread", "--prefix", prefix_.Root().string(), plugin_.string()}, scratch_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
 }
 
 TEST_F(Cli, RegistryExportsReplaceThePrefixRegistryInTheOrderGiven) {
@@ -214,7 +219,7 @@ TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {
   for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"test", "--help"}}) {
     CliResult r = RunCli(args, scratch_);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... FILE"), std::string::npos);
+    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE"), std::string::npos);
     EXPECT_NE(r.out.find("empty world"), std::string::npos);
   }
 }

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -229,7 +231,18 @@ TEST_F(FolderWalks, EntriesRemovedWhileTheirFolderIsReadAreLeftOutOrUnreadable) 
 // A tree held in memory, for shapes no disk holds: ten thousand levels, or
 // thousands of random trees. Paths are matched exactly.
 class MemoryTree : public FileSystem {
+  struct Sizes final : PendingLooks {
+    std::vector<uint64_t> sizes;
+    void Finish(std::vector<FolderEntry>& entries) override {
+      for (size_t i = 0; i < entries.size(); ++i) entries[i].size = sizes[i];
+    }
+  };
+
  public:
+  // With `ahead`, walks list it ahead on a second thread (finding in a map
+  // that does not change is safe from two threads) once they have listed
+  // `own_listings` subfolders themselves.
+  explicit MemoryTree(bool ahead = false, size_t own_listings = 0) : ahead_(ahead), own_listings_(own_listings) {}
   void AddFolder(const std::u16string& path) { folders_[path]; }
   // A folder entry that is no link gets a listable folder unless `unlistable`.
   void AddEntry(const std::u16string& folder, FolderEntry entry, bool unlistable = false) {
@@ -248,8 +261,25 @@ class MemoryTree : public FileSystem {
     out.insert(out.end(), it->second.begin(), it->second.end());
     return true;
   }
+  // Listed ahead, the sizes are left to look at later, as a disk's are.
+  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override {
+    if (!ListWanted(location, out, filter, holds)) return false;
+    auto sizes = std::make_unique<Sizes>();
+    for (FolderEntry& entry : out) sizes->sizes.push_back(std::exchange(entry.size, 0));
+    looks = std::move(sizes);
+    return true;
+  }
+
+ protected:
+  bool ListsConcurrently() const override { return ahead_; }
+
+ public:
+  size_t OwnListingsBeforeAhead() const override { return own_listings_; }
 
  private:
+  const bool ahead_;
+  const size_t own_listings_;
   std::map<std::u16string, std::vector<FolderEntry>> folders_;
 };
 
@@ -258,7 +288,7 @@ class MemoryTree : public FileSystem {
 // empty folder e.
 class DeepChain : public FileSystem {
  public:
-  explicit DeepChain(size_t depth) : depth_(depth) {}
+  explicit DeepChain(size_t depth, bool ahead = false) : depth_(depth), ahead_(ahead) {}
   std::u16string Bottom() const {
     std::u16string path = u"C:\\deep";
     for (size_t i = 0; i < depth_; ++i) path += u"\\d";
@@ -285,8 +315,15 @@ class DeepChain : public FileSystem {
     return true;
   }
 
+ protected:
+  bool ListsConcurrently() const override { return ahead_; }
+
+ public:
+  size_t OwnListingsBeforeAhead() const override { return 0; }
+
  private:
   size_t depth_;
+  bool ahead_;
 };
 
 TEST(FolderWalksSizes, TheTotalOfSizesDoesNotWrap) {
@@ -304,8 +341,13 @@ TEST(FolderWalksSizes, TheTotalOfSizesDoesNotWrap) {
       << ToUtf8(TotalsText(results));
 }
 
-TEST(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
-  const DeepChain tree(10000);
+// Listed on the walk's thread and listed ahead: more folders than the
+// lookahead may hold at once, so it waits for the walk again and again.
+class FolderWalksDeep : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(ListedAhead, FolderWalksDeep, ::testing::Bool());
+
+TEST_P(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
+  const DeepChain tree(10000, GetParam());
   const std::u16string bottom = tree.Bottom();
   CTestResults results;
   results.Reset(nullptr);
@@ -318,7 +360,7 @@ TEST(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
   // Emptying reports every level, so its log grows with the square of the
   // depth: a shallower chain keeps the test light.
   constexpr size_t kDepth = 2000;
-  const DeepChain shallower(kDepth);
+  const DeepChain shallower(kDepth, GetParam());
   const std::u16string low = shallower.Bottom();
   results.Reset(nullptr);
   EvaluateEmptyPath(results, shallower, u"C:\\deep");
@@ -339,6 +381,7 @@ TEST(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
 struct Reference {
   const FileSystem& fs;
   Lines lines;
+  uint64_t bytes = 0;
 
   static bool Dot(const FolderEntry& e) { return e.name == u"." || e.name == u".."; }
   void EmptyPath(const std::u16string& folder) {
@@ -352,6 +395,7 @@ struct Reference {
       std::u16string path = folder + u"\\" + e.name;
       if (!e.is_folder) {
         lines.push_back(u"\tDeleted File: " + path);
+        bytes += e.size;
         continue;
       }
       if (!e.is_link) EmptyPath(path);
@@ -370,6 +414,7 @@ struct Reference {
       for (const auto& p : patterns)
         if (WildcardMatch(e.name, p)) {
           lines.push_back(u"\tDeleted File: " + folder + u"\\" + e.name);
+          bytes += e.size;
           break;
         }
     }
@@ -390,10 +435,14 @@ struct Reference {
   }
 };
 
-TEST(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
+class FolderWalksRandom : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(ListedAhead, FolderWalksRandom, ::testing::Bool());
+
+TEST_P(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
   std::mt19937 random(4);
   for (int round = 0; round < 300; ++round) {
-    MemoryTree tree;
+    // Listed ahead from the first subfolder on, or from a later one.
+    MemoryTree tree(GetParam(), round % 4);
     std::vector<std::u16string> folders{u"C:\\r"};
     tree.AddFolder(folders[0]);
     int entries = int(random() % 60);
@@ -426,10 +475,14 @@ TEST(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
     }
     Reference ref{tree, {}};
     ref.EmptyPath(u"C:\\r");
-    EXPECT_EQ(Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\r"); }).lines, ref.lines);
-    ref.lines.clear();
-    ref.Files(u"C:\\r", patterns);
-    EXPECT_EQ(Collect([&](CTestResults& r) { EvaluateFiles(r, tree, u"C:\\r", true, patterns, {}); }).lines, ref.lines);
+    Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\r"); });
+    EXPECT_EQ(w.lines, ref.lines);
+    EXPECT_EQ(w.bytes, ref.bytes);
+    Reference files_ref{tree, {}};
+    files_ref.Files(u"C:\\r", patterns);
+    w = Collect([&](CTestResults& r) { EvaluateFiles(r, tree, u"C:\\r", true, patterns, {}); });
+    EXPECT_EQ(w.lines, files_ref.lines);
+    EXPECT_EQ(w.bytes, files_ref.bytes);
     if (HasFailure()) break;
   }
 }
@@ -458,12 +511,108 @@ TEST_F(FolderWalks, PatternWalksSeeNamesAsAFullListingShowsThem) {
                    u"\tDeleted File: C:\\N\\to-file.log"}));
 }
 
+TEST_F(FolderWalks, WalksListedAheadGiveTheSameLines) {
+  // More folders than a walk lists itself before a second thread lists the
+  // rest (folders that cannot be listed are left to the in-memory trees),
+  // and a link that leads back up.
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const std::string sub = "Wide/t" + std::to_string(i) + "/s" + std::to_string(j);
+      prefix_.AddFile(sub + "/g.tmp", "g");
+      if (j % 3) prefix_.AddFile(sub + "/f" + std::to_string(j) + ".log", std::string(size_t(j), 'f'));
+      else prefix_.AddFolder(sub + "/Low");
+    }
+  prefix_.AddLink("Wide/t2/up", "..");
+  auto walks = [&] {
+    std::vector<Walked> walked;
+    walked.push_back(EmptyPath(u"C:\\Wide"));
+    walked.push_back(Files(u"C:\\Wide", true, {u"*.log"}));
+    walked.push_back(EmptySubfolders(u"C:\\Wide", false));
+    return walked;
+  };
+  files_.SetListAhead(false);
+  const std::vector<Walked> own = walks();
+  files_.SetListAhead(true);
+  const std::vector<Walked> ahead = walks();
+  for (size_t i = 0; i < own.size(); ++i) {
+    EXPECT_EQ(ahead[i].lines, own[i].lines) << i;
+    EXPECT_EQ(ahead[i].bytes, own[i].bytes) << i;
+  }
+  EXPECT_EQ(own[1].files, 30u);
+}
+
 TEST_F(FolderWalks, AStopRequestEndsAWalk) {
   std::atomic<bool> stop{true};
   Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, files_, u"C:\\Temp", RunStop(&stop)); });
   EXPECT_TRUE(w.lines.empty());
   w = Collect([&](CTestResults& r) { EvaluateFiles(r, files_, u"C:\\Temp", true, {u"*"}, {}, RunStop(&stop)); });
   EXPECT_TRUE(w.lines.empty());
+}
+
+// 40 folders of 40 subfolders below C:\\w, with two files in each
+// subfolder: more folders than a walk lists ahead at once, and enough files
+// for a walk to list ahead at all.
+void AddWideTree(MemoryTree& tree) {
+  tree.AddFolder(u"C:\\w");
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string top = u"C:\\w\\t" + FormatDecimal(i);
+    tree.AddEntry(u"C:\\w", {u"t" + FormatDecimal(i), true, false, 0});
+    for (int j = 0; j < 40; ++j) {
+      tree.AddEntry(top, {u"s" + FormatDecimal(j), true, false, 0});
+      tree.AddEntry(top + u"\\s" + FormatDecimal(j), {u"f.txt", false, false, 1});
+      tree.AddEntry(top + u"\\s" + FormatDecimal(j), {u"g.txt", false, false, 2});
+    }
+  }
+}
+
+// Ends the run after a number of lines, as the Stop button does mid-walk.
+class StopAfter final : public TestLogSink {
+ public:
+  StopAfter(std::atomic<bool>& stop, size_t lines) : stop_(stop), lines_(lines) {}
+  void Notify(TestLogEvent event, size_t index) override {
+    if (event == TestLogEvent::kLine && index + 1 >= lines_) stop_ = true;
+  }
+
+ private:
+  std::atomic<bool>& stop_;
+  size_t lines_;
+};
+
+TEST(FolderWalksAhead, AStopMidWalkEndsTheListingAhead) {
+  MemoryTree tree(/*ahead=*/true);
+  AddWideTree(tree);
+  for (int walk = 0; walk < 3; ++walk) {
+    std::atomic<bool> stop{false};
+    StopAfter sink(stop, 5);
+    CTestResults results;
+    results.Reset(&sink);
+    if (walk == 0) EvaluateEmptyPath(results, tree, u"C:\\w", RunStop(&stop));
+    if (walk == 1) EvaluateFiles(results, tree, u"C:\\w", true, {u"*"}, {}, RunStop(&stop));
+    if (walk == 2) EvaluateEmptySubfolders(results, tree, u"C:\\w", false, RunStop(&stop));
+    EXPECT_EQ(results.GetSize(), 5u) << walk;
+  }
+}
+
+// Runs out of memory listing one folder, on whichever thread lists it.
+class FailingTree final : public MemoryTree {
+ public:
+  using MemoryTree::MemoryTree;
+  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
+    if (folder == u"C:\\w\\t30\\s7") throw std::bad_alloc();
+    return MemoryTree::ListFolder(folder, out);
+  }
+};
+
+TEST(FolderWalksAhead, RunningOutOfMemoryAheadIsTheWalksFailure) {
+  for (bool ahead : {false, true}) {
+    FailingTree tree(ahead);
+    AddWideTree(tree);
+    CTestResults results;
+    results.Reset(nullptr);
+    EXPECT_THROW(EvaluateEmptyPath(results, tree, u"C:\\w"), std::bad_alloc) << ahead;
+    // Everything before the failing folder was reported.
+    EXPECT_EQ(results.GetSize(), 30u * 121 + 21) << ahead;
+  }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ The Windows world the plug-in is tested against is a Wine prefix:
                           merge several exports, applied in the order given.
                           Drives, special folders and the environment still
                           come from the prefix.
+  --one-thread            read every folder on the run's own thread; by
+                          default a second thread lists the folders of a
+                          walk ahead of it (the log is the same either way).
 When there is no prefix, the run uses the empty world: no drives and an empty
 registry, so every action finds nothing to delete (Wine's default folders
 still name the paths). That still shows how the plug-in reads and parses.
@@ -157,10 +160,11 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
 #ifdef _WIN32
-    const auto [world, problems] = LoadMachineWorld(exports);
+    auto [world, problems] = LoadMachineWorld(exports);
 #else
-    const auto [world, problems] = LoadWindowsWorld(prefix, exports);
+    auto [world, problems] = LoadWindowsWorld(prefix, exports);
 #endif
+    world.files().SetListAhead(!options->one_thread);
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};
 

@@ -1,5 +1,5 @@
 #pragma once
-// kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... FILE: one test
+// kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE: one test
 // run of a plug-in file with the editor's engine, the log on standard output.
 
 #include <ostream>
@@ -8,7 +8,7 @@
 
 namespace kestrel {
 
-inline constexpr char kTestUsage[] = "kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... FILE";
+inline constexpr char kTestUsage[] = "kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE";
 
 // What `kestrel-cli --help` and `kestrel-cli test --help` explain.
 extern const char kTestHelp[];

@@ -49,6 +49,10 @@ Result<TestOptions> ParseTestOptions(const std::vector<std::string>& args) {
         options.prefix = std::move(value.Value());
         continue;
       }
+      if (arg == "--one-thread") {
+        options.one_thread = true;
+        continue;
+      }
       if (IsOption(arg, "--registry")) {
         Result<std::string> value = TakeValue(args, i, "--registry");
         if (!value) return Problem{value.Why()};

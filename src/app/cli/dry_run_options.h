@@ -13,6 +13,7 @@ struct TestOptions {
   bool help = false;                    // --help: explain, run nothing
   std::optional<std::string> prefix;    // --prefix DIR
   std::vector<std::string> registries;  // --registry EXPORT.reg, in the order given
+  bool one_thread = false;              // --one-thread: no listing ahead
   std::string plugin;                   // FILE
 };
 

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/posix/folder_reader.h"
@@ -164,11 +166,88 @@ std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_v
 
 namespace {
 
+// A folder kept open for the listings of a walk below it, and for the looks
+// a listing leaves for later: closed when the last of them lets it go.
+struct OpenFolder {
+  explicit OpenFolder(int fd) : fd(fd) {}
+  ~OpenFolder() { ::close(fd); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  const int fd;
+};
+
+// Looks at an entry that is no folder by type: its size, and for a link what
+// it leads to. False when it is gone.
+bool LookAt(int fd, const char* name, bool link, FolderEntry& entry) {
+  struct stat st;
+  if (link) {
+    entry.is_link = true;
+    if (fstatat(fd, name, &st, 0) != 0) return false;
+  } else {
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      entry.is_link = true;
+      if (fstatat(fd, name, &st, 0) != 0) return false;
+    }
+  }
+  Describe(st, entry);
+  return true;
+}
+
+// The looks a listing left: each entry by its index in the listing and its
+// name on disk, read through the folder kept open.
+class PrefixLooks final : public PendingLooks {
+ public:
+  explicit PrefixLooks(std::shared_ptr<OpenFolder> folder) : folder_(std::move(folder)) {}
+
+  void Add(size_t index, std::string_view raw, bool link) {
+    items_.push_back({index, names_.size(), link});
+    names_.append(raw);
+    names_ += '\0';
+  }
+  bool Empty() const { return items_.empty(); }
+  // The entries have been put in order; `moved_to[i]` is where entry i went.
+  void Renumber(const std::vector<uint32_t>& moved_to) {
+    for (Item& item : items_) item.index = moved_to[item.index];
+  }
+
+  void Finish(std::vector<FolderEntry>& entries) override {
+    bool any_gone = false;
+    for (const Item& item : items_) {
+      FolderEntry& entry = entries[item.index];
+      // A folder here was not there when the entry was named: the walk could
+      // not have gone into it in its place.
+      if (!LookAt(folder_->fd, names_.c_str() + item.name_at, item.link, entry) ||
+          (entry.is_folder && !entry.is_link)) {
+        entry.name.clear();  // gone: no listed entry has an empty name
+        any_gone = true;
+      }
+    }
+    folder_.reset();
+    if (any_gone)
+      entries.erase(std::remove_if(entries.begin(), entries.end(), [](const FolderEntry& e) { return e.name.empty(); }),
+                    entries.end());
+  }
+
+ private:
+  struct Item {
+    size_t index;
+    size_t name_at;  // in names_
+    bool link;
+  };
+  std::shared_ptr<OpenFolder> folder_;
+  std::vector<Item> items_;
+  std::string names_;  // the names on disk, each ended by a NUL
+};
+
+bool EntryLess(const FolderEntry& a, const FolderEntry& b) { return ListingOrderLess(a.name, b.name); }
+
 // Lists the open folder `dir` at `host` into `out` (after "." and "..").
 // With a filter, entries it does not want are left out before anything is
-// looked up or decoded for them.
+// looked up or decoded for them. With `looks`, the entries whose type says
+// they are no folder are named and left there to be looked at.
 bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSystem::EntryHook& hook,
-                    const EntryFilter* filter, std::vector<FolderEntry>& out) {
+                    const EntryFilter* filter, std::vector<FolderEntry>& out, PrefixLooks* looks = nullptr) {
   const int fd = dir.fd();
   out.push_back(FolderEntry{u".", true, false, 0, {}});
   out.push_back(FolderEntry{u"..", true, false, 0, {}});
@@ -189,33 +268,48 @@ bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSy
         if (!want_folders) continue;
         entry.is_folder = true;
         break;
-      case DT_LNK:
-        if (filter && !filter->WantsFile(raw)) continue;
-        entry.is_link = true;
-        if (fstatat(fd, name, &st, 0) != 0) continue;
-        Describe(st, entry);
-        break;
-      default: {
-        // Where the type is known to be no folder, a name nobody wants is
-        // passed over unread; an unknown type needs the look to tell.
-        const bool known = type != DT_UNKNOWN;
-        if (known && filter && !filter->WantsFile(raw)) continue;
+      case DT_UNKNOWN:
+        // Only a look tells what the entry is.
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISLNK(st.st_mode)) {
           entry.is_link = true;
           if (fstatat(fd, name, &st, 0) != 0) continue;
         }
         Describe(st, entry);
-        if (!known && filter && (entry.is_folder ? !want_folders : !filter->WantsFile(raw))) continue;
+        if (filter && (entry.is_folder ? !want_folders : !filter->WantsFile(raw))) continue;
         break;
-      }
+      default:
+        // A name nobody wants is passed over unread.
+        if (filter && !filter->WantsFile(raw)) continue;
+        if (looks) {
+          looks->Add(out.size(), raw, type == DT_LNK);
+          break;
+        }
+        if (!LookAt(fd, name, type == DT_LNK, entry)) continue;
+        break;
     }
     entry.name = FromUtf8(raw);
     if (!IsValidUtf8(raw)) entry.raw_name = raw;
     out.push_back(std::move(entry));
   }
-  std::sort(out.begin() + 2, out.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return ListingOrderLess(a.name, b.name); });
+  // Names that show alike keep the order the disk gave them.
+  if (!looks || looks->Empty()) {
+    std::stable_sort(out.begin() + 2, out.end(), EntryLess);
+    return true;
+  }
+  std::vector<uint32_t> order(out.size() - 2);
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i + 2);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return EntryLess(out[a], out[b]); });
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(out.size());
+  std::vector<uint32_t> moved_to(out.size());
+  for (size_t i = 0; i < 2; ++i) sorted.push_back(std::move(out[i]));
+  for (uint32_t from : order) {
+    moved_to[from] = uint32_t(sorted.size());
+    sorted.push_back(std::move(out[from]));
+  }
+  out.swap(sorted);
+  looks->Renumber(moved_to);
   return true;
 }
 
@@ -282,45 +376,36 @@ class OpenFolders final : public WalkHolds {
   // folders deep must not use up the process's descriptors.
   static constexpr size_t kMaxHeld = 64;
 
-  ~OpenFolders() override {
-    while (!held_.empty()) Drop();
-  }
-
   // Opens the folder at `location` through the held folder it is an entry
   // of, when there is one, else by its whole path; -1 when it cannot be
   // opened. Folders held that are not above it are let go.
   int Open(const std::string& location) {
-    while (!held_.empty() && !IsAbove(held_.back().location, location)) Drop();
+    while (!held_.empty() && !IsAbove(held_.back().location, location)) held_.pop_back();
     if (location.empty() || location.size() >= PATH_MAX) return -1;
     // An entry's location is its folder's, "/" and its name; only the walk's
     // own folder ends in "/".
     const size_t slash = location.rfind('/');
     if (!held_.empty() && held_.back().location.size() == slash + 1 && slash + 1 < location.size())
-      return ::openat(held_.back().fd, location.c_str() + slash + 1, kOpenFlags);
+      return ::openat(held_.back().folder->fd, location.c_str() + slash + 1, kOpenFlags);
     return OpenLocation(location);
   }
 
-  // Keeps `fd`, just opened for `location`, for the listings below it; false
-  // when it is not kept (the caller closes it then).
-  bool Hold(const std::string& location, int fd) {
-    if (held_.size() >= kMaxHeld) return false;
+  // Keeps `folder`, just opened for `location`, for the listings below it,
+  // unless as many are held as may be.
+  void Hold(const std::string& location, std::shared_ptr<OpenFolder> folder) {
+    if (held_.size() >= kMaxHeld) return;
     std::string key = location;
     if (key.back() != '/') key += '/';
-    held_.push_back({std::move(key), fd});
-    return true;
+    held_.push_back({std::move(key), std::move(folder)});
   }
 
  private:
   struct Held {
     std::string location;  // ends in "/"
-    int fd;
+    std::shared_ptr<OpenFolder> folder;
   };
   static bool IsAbove(const std::string& folder, const std::string& location) {
     return location.size() > folder.size() && location.compare(0, folder.size(), folder) == 0;
-  }
-  void Drop() {
-    ::close(held_.back().fd);
-    held_.pop_back();
   }
   std::vector<Held> held_;
 };
@@ -331,13 +416,30 @@ std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const { return std::
 
 bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                                   WalkHolds* holds) const {
+  return List(location, out, filter, holds, nullptr);
+}
+
+bool PrefixFileSystem::ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
+                                      const EntryFilter& filter, WalkHolds* holds,
+                                      std::unique_ptr<PendingLooks>& looks) const {
+  return List(location, out, filter, holds, &looks);
+}
+
+bool PrefixFileSystem::List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                            WalkHolds* holds, std::unique_ptr<PendingLooks>* looks) const {
   out.clear();
+  if (looks) looks->reset();
   auto* open_folders = dynamic_cast<OpenFolders*>(holds);
   const int fd = open_folders ? open_folders->Open(location) : OpenLocation(location);
   if (fd < 0) return false;
-  const bool held = open_folders && open_folders->Hold(location, fd);
-  FolderReader dir(fd, /*owned=*/!held);
-  return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out);
+  auto folder = std::make_shared<OpenFolder>(fd);
+  if (open_folders) open_folders->Hold(location, folder);
+  FolderReader dir(fd, /*owned=*/false);
+  if (!looks) return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out);
+  auto pending = std::make_unique<PrefixLooks>(std::move(folder));
+  ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out, pending.get());
+  if (!pending->Empty()) *looks = std::move(pending);
+  return true;
 }
 
 }  // namespace kestrel

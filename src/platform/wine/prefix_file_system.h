@@ -59,6 +59,10 @@ class PrefixFileSystem final : public FileSystem {
   bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                   WalkHolds* holds) const override;
   std::unique_ptr<WalkHolds> NewWalkHolds() const override;
+  // Leaves the looks at files and links (fstatat) for later, through the
+  // folder kept open.
+  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override;
 
   const std::filesystem::path& Prefix() const { return prefix_; }
 
@@ -68,10 +72,18 @@ class PrefixFileSystem final : public FileSystem {
   using EntryHook = std::function<void(const std::string& host_folder, const char* name)>;
   void SetEntryHook(EntryHook hook) { entry_hook_ = std::move(hook); }
 
+ protected:
+  // Listings share nothing but the prefix; a hook may, so with one the walk
+  // lists on its own thread.
+  bool ListsConcurrently() const override { return !entry_hook_; }
+
  private:
   // Host path of whatever exists at the Windows path, with its stat (links
   // followed). False when the path cannot be mapped or nothing exists there.
   bool Resolve(std::u16string_view windows_path, std::string& host, struct stat& st) const;
+  // ListWanted, with the looks left for later when `looks` is given.
+  bool List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+            WalkHolds* holds, std::unique_ptr<PendingLooks>* looks) const;
 
   std::filesystem::path prefix_;
   std::string dosdevices_;  // "<prefix>/dosdevices/", empty without a prefix

@@ -1,0 +1,162 @@
+#include "testrun/listing_lookahead.h"
+
+#include <utility>
+
+namespace kestrel {
+
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+bool WalkEntersFolder(const FolderEntry& entry) {
+  return entry.is_folder && !entry.is_link && entry.name != u"." && entry.name != u"..";
+}
+
+ListingLookahead::ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
+                                   std::vector<Frame> frames)
+    : files_(files), filter_(filter) {
+  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames));
+}
+
+ListingLookahead::~ListingLookahead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  lister_wakes_.notify_one();
+  thread_.join();
+}
+
+void ListingLookahead::Changed() {
+  changes_.fetch_add(1, std::memory_order_release);
+}
+
+template <typename Ready>
+void ListingLookahead::Wait(std::unique_lock<std::mutex>& lock, bool& waits, std::condition_variable& changed,
+                            Ready ready) {
+  if (ready()) return;
+  for (int round = 0; round < 4 && !ready(); ++round) {
+    const unsigned seen = changes_.load(std::memory_order_acquire);
+    lock.unlock();
+    for (int i = 0; i < 4000 && changes_.load(std::memory_order_acquire) == seen; ++i) Pause();
+    lock.lock();
+  }
+  if (ready()) return;
+  waits = true;
+  changed.wait(lock, ready);
+  waits = false;
+}
+
+SharedListing ListingLookahead::Next() {
+  std::unique_lock lock(mutex_);
+  Wait(lock, walk_waits_, walk_wakes_, [this] { return !queue_.empty() || finished_; });
+  if (queue_.empty()) {
+    if (failure_) std::rethrow_exception(failure_);
+    return nullptr;  // the walk asked for more folders than it has: none can be listed
+  }
+  ItemPtr item = queue_.front();
+  if (!item->claimed) {
+    // The oldest listing is the walk's to finish; the thread takes the newest.
+    item->claimed = true;
+    lock.unlock();
+    if (item->looks) item->looks->Finish(*item->listing);
+    item->looks.reset();
+    lock.lock();
+    item->done = true;
+  } else {
+    Wait(lock, walk_waits_, walk_wakes_, [&] { return item->done || failure_; });
+    if (!item->done) std::rethrow_exception(failure_);
+  }
+  queue_.pop_front();
+  queued_entries_ -= item->entries;
+  Changed();
+  const bool wake = lister_waits_;
+  lock.unlock();
+  if (wake) lister_wakes_.notify_one();
+  return std::move(item->listing);
+}
+
+bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
+                                ItemPtr& item) {
+  while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
+  if (frames.empty()) return false;
+  Frame& frame = frames.back();
+  location.resize(frame.location_size);
+  files_.AppendChild(location, frame.folders[frame.next++]);
+
+  item = std::make_shared<Item>();
+  auto listing = std::make_shared<std::vector<FolderEntry>>();
+  if (!files_.ListNamesFirst(location, *listing, filter_, holds, item->looks)) {
+    item->claimed = item->done = true;
+    return true;
+  }
+  Frame below;
+  below.location_size = location.size();
+  for (const FolderEntry& entry : *listing)
+    if (WalkEntersFolder(entry)) below.folders.push_back(entry);
+  item->entries = listing->size();
+  item->listing = std::move(listing);
+  if (!item->looks) item->claimed = item->done = true;
+  if (!below.folders.empty()) frames.push_back(std::move(below));
+  return true;
+}
+
+void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
+  try {
+    std::unique_ptr<WalkHolds> holds = files_.NewWalkHolds();
+    bool named_all = false;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      // Name the next folder while there is room ahead of the walk.
+      if (!named_all && (queue_.empty() || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries))) {
+        lock.unlock();
+        ItemPtr item;
+        named_all = !NameNext(frames, location, holds.get(), item);
+        lock.lock();
+        if (named_all) continue;
+        queued_entries_ += item->entries;
+        queue_.push_back(std::move(item));
+        Changed();
+        if (walk_waits_) walk_wakes_.notify_one();
+        continue;
+      }
+      // Else finish the newest listing nobody has taken on.
+      ItemPtr job;
+      for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
+        if (!(*it)->claimed) {
+          job = *it;
+          break;
+        }
+      if (job) {
+        job->claimed = true;
+        lock.unlock();
+        job->looks->Finish(*job->listing);
+        job->looks.reset();
+        lock.lock();
+        job->done = true;
+        Changed();
+        if (walk_waits_) walk_wakes_.notify_one();
+        continue;
+      }
+      if (named_all) break;  // what is left, the walk finishes
+      Wait(lock, lister_waits_, lister_wakes_, [this] {
+        return stopping_ || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries);
+      });
+    }
+  } catch (...) {
+    std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+  }
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  Changed();
+  walk_wakes_.notify_one();
+}
+
+}  // namespace kestrel
