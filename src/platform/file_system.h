@@ -103,9 +103,8 @@ class FileSystem {
   // nothing is left) the looks at the other entries, which finish the
   // listing. The folders in `out` are there in their final order. This
   // default does it all at once.
-  virtual bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
-                              const EntryFilter& filter, WalkHolds* holds,
-                              std::unique_ptr<PendingLooks>& looks) const {
+  virtual bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                              WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const {
     looks.reset();
     return ListWanted(location, out, filter, holds);
   }

@@ -33,9 +33,7 @@ ListingLookahead::~ListingLookahead() {
   thread_.join();
 }
 
-void ListingLookahead::Changed() {
-  changes_.fetch_add(1, std::memory_order_release);
-}
+void ListingLookahead::Changed() { changes_.fetch_add(1, std::memory_order_release); }
 
 template <typename Ready>
 void ListingLookahead::Wait(std::unique_lock<std::mutex>& lock, bool& waits, std::condition_variable& changed,
@@ -82,8 +80,7 @@ SharedListing ListingLookahead::Next() {
   return std::move(item->listing);
 }
 
-bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
-                                ItemPtr& item) {
+bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, ItemPtr& item) {
   while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
   if (frames.empty()) return false;
   Frame& frame = frames.back();
@@ -145,9 +142,8 @@ void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
         continue;
       }
       if (named_all) break;  // what is left, the walk finishes
-      Wait(lock, lister_waits_, lister_wakes_, [this] {
-        return stopping_ || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries);
-      });
+      Wait(lock, lister_waits_, lister_wakes_,
+           [this] { return stopping_ || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries); });
     }
   } catch (...) {
     std::lock_guard lock(mutex_);

@@ -45,8 +45,7 @@ class ListingLookahead {
   // Starts listing, through `files` (which must allow listings on another
   // thread), the folders a walk enters from where it stands: inside the
   // folders of `frames`, outermost first, the last of them at `location`.
-  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
-                   std::vector<Frame> frames);
+  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames);
   // Stops the thread; listings not taken are dropped.
   ~ListingLookahead();
   ListingLookahead(const ListingLookahead&) = delete;
@@ -64,11 +63,11 @@ class ListingLookahead {
 
  private:
   struct Item {
-    SharedListing listing;               // null: the folder could not be listed
+    SharedListing listing;                // null: the folder could not be listed
     std::unique_ptr<PendingLooks> looks;  // what is left to finish it
-    size_t entries = 0;                  // counted against kMaxEntries
-    bool claimed = false;                // someone finishes it (or nothing is left)
-    bool done = false;                   // finished
+    size_t entries = 0;                   // counted against kMaxEntries
+    bool claimed = false;                 // someone finishes it (or nothing is left)
+    bool done = false;                    // finished
   };
   using ItemPtr = std::shared_ptr<Item>;
 
@@ -93,9 +92,9 @@ class ListingLookahead {
   bool walk_waits_ = false;
   bool lister_waits_ = false;
   bool stopping_ = false;
-  bool finished_ = false;                 // the thread names and finishes nothing more
-  std::exception_ptr failure_;            // what ended the thread early (out of memory)
-  std::atomic<unsigned> changes_{0};      // raised with every change, for spinning unlocked
+  bool finished_ = false;             // the thread names and finishes nothing more
+  std::exception_ptr failure_;        // what ended the thread early (out of memory)
+  std::atomic<unsigned> changes_{0};  // raised with every change, for spinning unlocked
 
   std::thread thread_;
 };

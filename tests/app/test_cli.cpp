@@ -219,7 +219,8 @@ TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {
   for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"test", "--help"}}) {
     CliResult r = RunCli(args, scratch_);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE"), std::string::npos);
+    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE"),
+              std::string::npos);
     EXPECT_NE(r.out.find("empty world"), std::string::npos);
   }
 }

@@ -124,6 +124,15 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   prefix.AddFile(roaming + "settings.ini", "[Recent]\r\nFile1=a\r\n[Other]\r\nk=v\r\n");
   prefix.AddFolder("users/" + user + "/AppData/Local/Example/Empty");
   prefix.AddLink(roaming + "Logs/loop", "..");
+  // Enough folders with files for the walk to list the rest ahead on a
+  // second thread, the last of them holding a FIFO too.
+  for (int i = 0; i < 48; ++i) {
+    const std::string folder = roaming + "Logs/wide/d" + std::to_string(i) + "/";
+    prefix.AddFile(folder + "c.log", "c");
+    prefix.AddFile(folder + "d.tmp", "d");
+  }
+  const fs::path deep_fifo = prefix.DriveC() / (roaming + "Logs/wide/d9/pipe.log");
+  ASSERT_EQ(mkfifo(deep_fifo.c_str(), 0644), 0) << std::strerror(errno);
   // A FIFO and a device node in the walked tree (the numbers of /dev/null,
   // harmless even if opened), and a drive for "/" as every prefix has.
   const fs::path fifo = prefix.DriveC() / (roaming + "Logs/pipe.log");
@@ -151,20 +160,22 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   // The run did reach every kind of item, and listed the FIFO and the device
   // as the files they are in a listing.
   for (const char* item : {"\tDeleted Value: ", "\tDeleted Key: ", "\tDeleted File: ", "\tDeleted Folder",
-                           "\\Logs\\pipe.log\n"})
+                           "\\Logs\\pipe.log\n", "\\Logs\\wide\\d47\\d.tmp\n", "\\Logs\\wide\\d9\\pipe.log\n"})
     EXPECT_NE(log.find(item), std::string::npos) << item << " missing from\n" << log;
   if (have_device) {
     EXPECT_NE(log.find("\\Logs\\device.log\n"), std::string::npos) << log;
   }
   // Named as the run reaches them, through the drives' links.
-  const std::string never_opened[] = {"/Logs/pipe.log", "/Logs/device.log", "/dev/ptmx"};
+  const std::string never_opened[] = {"/Logs/pipe.log", "/Logs/device.log", "/dev/ptmx", "/d9/pipe.log"};
 
   std::ifstream in(trace);
   size_t calls = 0;
+  std::set<std::string> threads;  // by the number strace puts first
   for (std::string line; std::getline(in, line);) {
     std::string name, args;
     if (!SplitCall(line, name, args)) continue;
     ++calls;
+    threads.insert(line.substr(0, line.find_first_not_of("0123456789")));
     if (kChanging.count(name)) {
       ADD_FAILURE() << "changing call: " << line;
     } else if (kOpening.count(name)) {
@@ -178,6 +189,7 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
     }
   }
   EXPECT_GT(calls, 10u) << "the trace holds almost nothing";
+  EXPECT_GE(threads.size(), 2u) << "the thread that lists ahead was not traced";
 }
 
 }  // namespace

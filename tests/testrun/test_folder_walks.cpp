@@ -519,8 +519,10 @@ TEST_F(FolderWalks, WalksListedAheadGiveTheSameLines) {
     for (int j = 0; j < 8; ++j) {
       const std::string sub = "Wide/t" + std::to_string(i) + "/s" + std::to_string(j);
       prefix_.AddFile(sub + "/g.tmp", "g");
-      if (j % 3) prefix_.AddFile(sub + "/f" + std::to_string(j) + ".log", std::string(size_t(j), 'f'));
-      else prefix_.AddFolder(sub + "/Low");
+      if (j % 3)
+        prefix_.AddFile(sub + "/f" + std::to_string(j) + ".log", std::string(size_t(j), 'f'));
+      else
+        prefix_.AddFolder(sub + "/Low");
     }
   prefix_.AddLink("Wide/t2/up", "..");
   auto walks = [&] {

@@ -82,8 +82,8 @@ class PrefixFileSystem final : public FileSystem {
   // followed). False when the path cannot be mapped or nothing exists there.
   bool Resolve(std::u16string_view windows_path, std::string& host, struct stat& st) const;
   // ListWanted, with the looks left for later when `looks` is given.
-  bool List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-            WalkHolds* holds, std::unique_ptr<PendingLooks>* looks) const;
+  bool List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter, WalkHolds* holds,
+            std::unique_ptr<PendingLooks>* looks) const;
 
   std::filesystem::path prefix_;
   std::string dosdevices_;  // "<prefix>/dosdevices/", empty without a prefix
