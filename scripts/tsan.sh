@@ -4,14 +4,15 @@
 # the Test command running the real test run on a fixture prefix, and the
 # Problems list checked on its own thread; then the platform tests that
 # involve threads: a large hive parsed while its file is read, and a loaded
-# tree first read from several threads.
+# tree first read from several threads; and the folder walks that list ahead
+# on a second thread.
 set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_TSAN=ON \
   -DKESTREL_WERROR=ON -DKESTREL_BENCH=OFF >/dev/null
 targets="test_run_dialog test_saved_plugin_test test_problems_list"
 # shellcheck disable=SC2086
-cmake --build build-tsan -j"$(nproc)" --target $targets kestrel_platform_tests
+cmake --build build-tsan -j"$(nproc)" --target $targets kestrel_platform_tests kestrel_testrun_tests
 mkdir -p build-tsan/xdg-runtime
 passed=0
 failed=0
@@ -32,6 +33,14 @@ if TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/kestrel_platform_tests \
 else
   echo "tsan kestrel_platform_tests: FAILED; last lines of build-tsan/platform.log:"
   tail -n 60 build-tsan/platform.log
+  failed=$((failed + 1))
+fi
+if TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/kestrel_testrun_tests \
+  --gtest_filter='*FolderWalks*' >build-tsan/testrun.log 2>&1; then
+  passed=$((passed + 1))
+else
+  echo "tsan kestrel_testrun_tests: FAILED; last lines of build-tsan/testrun.log:"
+  tail -n 60 build-tsan/testrun.log
   failed=$((failed + 1))
 fi
 echo "tsan: $passed passed, $failed failed"

@@ -58,7 +58,7 @@ class ListingLookahead {
   // How far ahead the thread may name folders: this many listings, or this
   // many entries in them, whichever comes first (a folder larger than that
   // is still listed whole).
-  static constexpr size_t kMaxListings = 256;
+  static constexpr size_t kMaxListings = 64;
   static constexpr size_t kMaxEntries = 1 << 16;
 
  private:
