@@ -42,8 +42,9 @@ The Windows world the plug-in is tested against is a Wine prefix:
                           Drives, special folders and the environment still
                           come from the prefix.
   --one-thread            read every folder on the run's own thread; by
-                          default a second thread lists the folders of a
-                          walk ahead of it (the log is the same either way).
+                          default, given two processors or more, a second
+                          thread lists the folders of a long walk ahead of
+                          it (the log is the same either way).
 When there is no prefix, the run uses the empty world: no drives and an empty
 registry, so every action finds nothing to delete (Wine's default folders
 still name the paths). That still shows how the plug-in reads and parses.

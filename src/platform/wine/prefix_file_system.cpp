@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "platform/posix/folder_reader.h"
 #include "platform/name_case.h"
@@ -96,7 +97,8 @@ bool ListingOrderLess(std::u16string_view a, std::u16string_view b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-PrefixFileSystem::PrefixFileSystem(std::filesystem::path prefix) : prefix_(std::move(prefix)) {
+PrefixFileSystem::PrefixFileSystem(std::filesystem::path prefix)
+    : prefix_(std::move(prefix)), processors_(std::thread::hardware_concurrency()) {
   if (!prefix_.empty()) {
     dosdevices_ = (prefix_ / "dosdevices").string();
     dosdevices_ += '/';

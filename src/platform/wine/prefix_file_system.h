@@ -74,8 +74,9 @@ class PrefixFileSystem final : public FileSystem {
 
  protected:
   // Listings share nothing but the prefix; a hook may, so with one the walk
-  // lists on its own thread.
-  bool ListsConcurrently() const override { return !entry_hook_; }
+  // lists on its own thread. So it does where there is one processor only,
+  // for which a second thread is just more work.
+  bool ListsConcurrently() const override { return !entry_hook_ && processors_ > 1; }
 
  private:
   // Host path of whatever exists at the Windows path, with its stat (links
@@ -88,6 +89,7 @@ class PrefixFileSystem final : public FileSystem {
   std::filesystem::path prefix_;
   std::string dosdevices_;  // "<prefix>/dosdevices/", empty without a prefix
   EntryHook entry_hook_;
+  unsigned processors_;  // 0 where the system does not tell
 };
 
 // Order of a folder listing: ordinal order of the upper-cased names (a-z
