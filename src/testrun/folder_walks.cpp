@@ -143,8 +143,8 @@ class WalkStack {
   const FolderEntry* entered_ = nullptr;  // in the top frame's listing
   size_t listed_below_ = 0;               // subfolders listed on this thread
   size_t files_seen_ = 0;                 // in the listings on this thread
-  // Declared last: its thread reads the top listing and the filter, so it
-  // stops before they go.
+  // Declared last: its thread uses the filter and the file system, and stops
+  // before anything of the walk goes.
   std::unique_ptr<ListingLookahead> lookahead_;
 };
 
