@@ -74,7 +74,8 @@ class WalkStack {
     if (depth_ == frames_.size()) frames_.emplace_back();
     Frame& f = frames_[depth_];
     if (lookahead_) {
-      f.listing = lookahead_->Next();
+      SharedListing spent = f.listing.use_count() == 1 ? std::move(f.listing) : nullptr;
+      f.listing = lookahead_->Next(std::move(spent));
       if (!f.listing) return false;
     } else {
       if (depth_ > 0) {

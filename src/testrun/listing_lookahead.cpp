@@ -51,8 +51,9 @@ void ListingLookahead::Wait(std::unique_lock<std::mutex>& lock, bool& waits, std
   waits = false;
 }
 
-SharedListing ListingLookahead::Next() {
+SharedListing ListingLookahead::Next(SharedListing spent) {
   std::unique_lock lock(mutex_);
+  if (spent && spare_.size() < kMaxListings) spare_.push_back(std::move(spent));
   Wait(lock, walk_waits_, walk_wakes_, [this] { return !queue_.empty() || finished_; });
   if (queue_.empty()) {
     if (failure_) std::rethrow_exception(failure_);
@@ -80,7 +81,8 @@ SharedListing ListingLookahead::Next() {
   return std::move(item->listing);
 }
 
-bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, ItemPtr& item) {
+bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
+                                SharedListing spare, ItemPtr& item) {
   while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
   if (frames.empty()) return false;
   Frame& frame = frames.back();
@@ -88,7 +90,7 @@ bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& locatio
   files_.AppendChild(location, frame.folders[frame.next++]);
 
   item = std::make_shared<Item>();
-  auto listing = std::make_shared<std::vector<FolderEntry>>();
+  SharedListing listing = spare ? std::move(spare) : std::make_shared<std::vector<FolderEntry>>();
   if (!files_.ListNamesFirst(location, *listing, filter_, holds, item->looks)) {
     item->claimed = item->done = true;
     return true;
@@ -112,9 +114,14 @@ void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
     while (!stopping_) {
       // Name the next folder while there is room ahead of the walk.
       if (!named_all && (queue_.empty() || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries))) {
+        SharedListing spare;
+        if (!spare_.empty()) {
+          spare = std::move(spare_.back());
+          spare_.pop_back();
+        }
         lock.unlock();
         ItemPtr item;
-        named_all = !NameNext(frames, location, holds.get(), item);
+        named_all = !NameNext(frames, location, holds.get(), std::move(spare), item);
         lock.lock();
         if (named_all) continue;
         queued_entries_ += item->entries;

@@ -52,8 +52,10 @@ class ListingLookahead {
   ListingLookahead& operator=(const ListingLookahead&) = delete;
 
   // The listing of the next folder the walk enters, finished; null when that
-  // folder cannot be listed. Waits when it is not named yet.
-  SharedListing Next();
+  // folder cannot be listed. Waits when it is not named yet. `spent`, when
+  // given, is a listing the walk is done with: a later listing is read into
+  // it, reusing its memory.
+  SharedListing Next(SharedListing spent = nullptr);
 
   // How far ahead the thread may name folders: this many listings, or this
   // many entries in them, whichever comes first (a folder larger than that
@@ -74,7 +76,8 @@ class ListingLookahead {
   void Run(std::string location, std::vector<Frame> frames);
   // Names the next folder in walk order into a new item; false when there
   // is none.
-  bool NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, ItemPtr& item);
+  bool NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, SharedListing spare,
+                ItemPtr& item);
   // Waits on `changed` until `ready` holds, spinning a little first: waking
   // a sleeping thread costs more than most listings take.
   template <typename Ready>
@@ -88,6 +91,7 @@ class ListingLookahead {
   std::condition_variable walk_wakes_;    // a listing was named or finished, or the thread ended
   std::condition_variable lister_wakes_;  // the walk took a listing, or ended
   std::deque<ItemPtr> queue_;             // named, not taken yet, in walk order
+  std::vector<SharedListing> spare_;      // listings the walk is done with
   size_t queued_entries_ = 0;
   bool walk_waits_ = false;
   bool lister_waits_ = false;

@@ -248,11 +248,28 @@ bool EntryLess(const FolderEntry& a, const FolderEntry& b) { return ListingOrder
 // With a filter, entries it does not want are left out before anything is
 // looked up or decoded for them. With `looks`, the entries whose type says
 // they are no folder are named and left there to be looked at.
+//
+// The entries already in `out` are written over, so that a listing read into
+// the vector of an earlier one reuses its names' memory rather than
+// allocating each name again.
 bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSystem::EntryHook& hook,
                     const EntryFilter* filter, std::vector<FolderEntry>& out, PrefixLooks* looks = nullptr) {
   const int fd = dir.fd();
-  out.push_back(FolderEntry{u".", true, false, 0, {}});
-  out.push_back(FolderEntry{u"..", true, false, 0, {}});
+  size_t count = 0;
+  auto add = [&](const FolderEntry& entry, std::string_view raw) {
+    if (count == out.size()) out.emplace_back();
+    FolderEntry& slot = out[count++];
+    slot.name.clear();
+    AppendFromUtf8(slot.name, raw);
+    slot.is_folder = entry.is_folder;
+    slot.is_link = entry.is_link;
+    slot.size = entry.size;
+    slot.raw_name.clear();
+    if (!IsValidUtf8(raw)) slot.raw_name = raw;
+  };
+  const FolderEntry dot{{}, true, false, 0, {}};
+  add(dot, ".");
+  add(dot, "..");
   const bool want_folders = !filter || filter->WantsFolders();
   struct stat st;
   const char* name;
@@ -284,16 +301,15 @@ bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSy
         // A name nobody wants is passed over unread.
         if (filter && !filter->WantsFile(raw)) continue;
         if (looks) {
-          looks->Add(out.size(), raw, type == DT_LNK);
+          looks->Add(count, raw, type == DT_LNK);
           break;
         }
         if (!LookAt(fd, name, type == DT_LNK, entry)) continue;
         break;
     }
-    entry.name = FromUtf8(raw);
-    if (!IsValidUtf8(raw)) entry.raw_name = raw;
-    out.push_back(std::move(entry));
+    add(entry, raw);
   }
+  out.resize(count);
   // Names that show alike keep the order the disk gave them.
   if (!looks || looks->Empty()) {
     std::stable_sort(out.begin() + 2, out.end(), EntryLess);
@@ -429,11 +445,13 @@ bool PrefixFileSystem::ListNamesFirst(const std::string& location, std::vector<F
 
 bool PrefixFileSystem::List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                             WalkHolds* holds, std::unique_ptr<PendingLooks>* looks) const {
-  out.clear();
   if (looks) looks->reset();
   auto* open_folders = dynamic_cast<OpenFolders*>(holds);
   const int fd = open_folders ? open_folders->Open(location) : OpenLocation(location);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    out.clear();
+    return false;
+  }
   auto folder = std::make_shared<OpenFolder>(fd);
   if (open_folders) open_folders->Hold(location, folder);
   FolderReader dir(fd, /*owned=*/false);
