@@ -27,21 +27,17 @@ for target in $targets; do
     failed=$((failed + 1))
   fi
 done
-if TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/kestrel_platform_tests \
-  --gtest_filter='WineHive.*:RegNodeChildren.*:PrefixRegistry.*' >build-tsan/platform.log 2>&1; then
-  passed=$((passed + 1))
-else
-  echo "tsan kestrel_platform_tests: FAILED; last lines of build-tsan/platform.log:"
-  tail -n 60 build-tsan/platform.log
-  failed=$((failed + 1))
-fi
-if TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/kestrel_testrun_tests \
-  --gtest_filter='*FolderWalks*' >build-tsan/testrun.log 2>&1; then
-  passed=$((passed + 1))
-else
-  echo "tsan kestrel_testrun_tests: FAILED; last lines of build-tsan/testrun.log:"
-  tail -n 60 build-tsan/testrun.log
-  failed=$((failed + 1))
-fi
+# Runs the tests of one core test program that `filter` picks.
+run_core() {
+  if TSAN_OPTIONS=halt_on_error=1 "build-tsan/bin/$1" --gtest_filter="$2" >"build-tsan/$1.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    echo "tsan $1: FAILED; last lines of build-tsan/$1.log:"
+    tail -n 60 "build-tsan/$1.log"
+    failed=$((failed + 1))
+  fi
+}
+run_core kestrel_platform_tests 'WineHive.*:RegNodeChildren.*:PrefixRegistry.*'
+run_core kestrel_testrun_tests '*FolderWalks*'
 echo "tsan: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
