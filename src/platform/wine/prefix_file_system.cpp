@@ -271,7 +271,6 @@ bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSy
   add(dot, ".");
   add(dot, "..");
   const bool want_folders = !filter || filter->WantsFolders();
-  struct stat st;
   const char* name;
   unsigned char type;
   while (dir.Next(name, type)) {
@@ -289,12 +288,7 @@ bool ListOpenFolder(std::string_view host, FolderReader& dir, const PrefixFileSy
         break;
       case DT_UNKNOWN:
         // Only a look tells what the entry is.
-        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-          entry.is_link = true;
-          if (fstatat(fd, name, &st, 0) != 0) continue;
-        }
-        Describe(st, entry);
+        if (!LookAt(fd, name, /*link=*/false, entry)) continue;
         if (filter && (entry.is_folder ? !want_folders : !filter->WantsFile(raw))) continue;
         break;
       default:
