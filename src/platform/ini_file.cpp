@@ -516,9 +516,22 @@ int IniFile::KeyLine(std::u16string_view section, std::u16string_view key) const
   return e && e->line_begin != kNone ? impl_->LineOf(e->line_begin) : 0;
 }
 
-std::vector<IniFile::OutlineLine> IniFile::Outline() const {
+void IniFile::VisitKeys(std::u16string_view section, const std::function<void(const KeyView&)>& visit) const {
+  const Impl::Section* s = impl_->FindSection(section);
+  if (!s) return;
+  impl_->ForEachLine(*s, [&](const ParsedLine&, const Impl::Entry* e) {
+    if (e) visit({e->key, Unquote(e->Current()), e->line_begin != kNone ? impl_->LineOf(e->line_begin) : 0});
+  });
+}
+
+std::optional<std::u16string_view> IniFile::ValueView(std::u16string_view section, std::u16string_view key) const {
+  const Impl::Entry* e = impl_->Find(section, key);
+  if (!e) return std::nullopt;
+  return Unquote(e->Current());
+}
+
+void IniFile::VisitOutline(const std::function<void(const OutlineLine&)>& visit) const {
   const Impl& d = *impl_;
-  std::vector<OutlineLine> out;
   std::u16string_view view(d.text);
   const Impl::Section* current = nullptr;  // the section read, when this is its first copy
   std::u16string_view current_name;
@@ -535,19 +548,17 @@ std::vector<IniFile::OutlineLine> IniFile::Outline() const {
       current = s && s->in_file && s->header_begin == span.begin ? s : nullptr;
       current_name = line.name;
       in_section = true;
-      out.push_back({true, std::u16string(line.name), {}, {}, d.LineOf(span.begin), current != nullptr});
+      visit({true, line.name, {}, {}, d.LineOf(span.begin), current != nullptr});
     } else if (line.kind == LineKind::kEntry && in_section) {
       bool read = false;
       if (current) {
         auto it = current->keys.find(line.name);
         read = it != current->keys.end() && it->second.line_begin == span.begin;
       }
-      out.push_back({false, std::u16string(current_name), std::u16string(line.name), std::u16string(line.value),
-                     d.LineOf(span.begin), read});
+      visit({false, current_name, line.name, line.value, d.LineOf(span.begin), read});
     }
     pos = span.next;
   }
-  return out;
 }
 
 }  // namespace kestrel
