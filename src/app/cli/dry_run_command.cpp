@@ -157,6 +157,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   std::string reading = prefix ? "the Wine prefix \"" + Shown(*prefix) + "\"" : "the registry";
   if (!options->registries.empty())
     reading = prefix ? reading + " and the registry exports" : std::string("the registry exports");
+  bool running = false;
   try {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
@@ -170,6 +171,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     const TestWorld test_world{world.registry(), world.files(), world.system()};
 
     reading = "\"" + Shown(options->plugin) + "\"";
+    running = true;
     CTestResults results;
     cli::LogWriter writer(stdout);
     RunTest(results, plugin, test_world, &writer);
@@ -177,9 +179,13 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& out_of_memory) {
+    // The log's lines so far are out (the writer wrote them as it went away);
+    // the message says whether an input did not fit or the run itself ran out.
     std::fflush(stdout);
-    err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+    const bool during_run = running && !dynamic_cast<const PluginOutOfMemory*>(&out_of_memory);
+    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading)
+        << '\n';
     return kUsage;
   }
   return kCompleted;
