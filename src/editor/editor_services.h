@@ -41,11 +41,15 @@ struct EditorServices {
   // The prefix Wine would use, kept when the window's choice replaces
   // wine_prefix; unset: wine_prefix as the window first finds it.
   std::optional<std::filesystem::path> default_wine_prefix = std::nullopt;
+  // Why the settings file was left unread (the editor then starts with the
+  // defaults, and `settings` is null); empty when it was read or is new.
+  QString settings_problem = QString();
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
 // prefix Wine would use (DefaultPrefix), the login name, the desktop's
-// Documents folder and real test runs.
+// Documents folder, real test runs and the settings file, read only when it is
+// a regular file within kMaxSettingsBytes.
 class QtEditorServices {
  public:
   QtEditorServices();
@@ -55,7 +59,7 @@ class QtEditorServices {
   QtMessageSink messages_;
   QtPathChoosers choosers_;
   QtProgramStarter programs_;
-  QSettings settings_;
+  std::optional<QSettings> settings_;
   EditorServices services_;
 };
 
