@@ -150,6 +150,9 @@ struct IniFile::Impl {
   std::deque<std::u16string> names;  // names given by writes (stable storage for the views)
   std::deque<Section> sections;      // first occurrences in file order, then added ones
   FoldMap<Section*> by_name;
+  // Where the later copies of keys start in the sections that are read, in
+  // text order: the outline tells them without looking each key up.
+  std::vector<size_t> copied_keys;
   // Where each line of `text` starts; built when a line number is first asked for.
   mutable std::vector<size_t> line_starts;
 
@@ -180,6 +183,7 @@ struct IniFile::Impl {
     names.clear();
     sections.clear();
     by_name.clear();
+    copied_keys.clear();
     Section* current = nullptr;
     std::u16string_view view(text);
     for (size_t pos = 0; pos < view.size();) {
@@ -212,6 +216,8 @@ struct IniFile::Impl {
             e.value = line.value;
             e.line_begin = span.begin;
             e.line_end = span.end;
+          } else {
+            copied_keys.push_back(span.begin);
           }
           break;
         case LineKind::kOther:
@@ -550,11 +556,8 @@ void IniFile::VisitOutline(const std::function<void(const OutlineLine&)>& visit)
       in_section = true;
       visit({true, line.name, {}, {}, d.LineOf(span.begin), current != nullptr});
     } else if (line.kind == LineKind::kEntry && in_section) {
-      bool read = false;
-      if (current) {
-        auto it = current->keys.find(line.name);
-        read = it != current->keys.end() && it->second.line_begin == span.begin;
-      }
+      const bool read =
+          current && !std::binary_search(d.copied_keys.begin(), d.copied_keys.end(), span.begin);
       visit({false, current_name, line.name, line.value, d.LineOf(span.begin), read});
     }
     pos = span.next;
