@@ -49,8 +49,8 @@ std::vector<std::u16string_view> RunMembers(std::u16string_view list) {
 const LintAction* LintKind::FindAction(std::u16string_view key) const {
   if (!IsPlainNumber(key)) return nullptr;
   const int number = ParseDecimal(key);
-  auto it = std::lower_bound(actions.begin(), actions.end(), number,
-                             [](const LintAction& a, int n) { return a.number < n; });
+  auto it =
+      std::lower_bound(actions.begin(), actions.end(), number, [](const LintAction& a, int n) { return a.number < n; });
   return it != actions.end() && it->number == number ? &*it : nullptr;
 }
 

@@ -84,11 +84,16 @@ class TestSettingsFile : public QObject {
   void onlyARegularFileIsRead_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("shown");  // in the status bar; empty: settings read
-    QTest::newRow("fifo") << "fifo" << "is not a regular file";
-    QTest::newRow("folder") << "folder" << "is a folder";
-    QTest::newRow("too large") << "large" << "is too large";
-    QTest::newRow("regular") << "regular" << "";
-    QTest::newRow("none yet") << "none" << "";
+    QTest::newRow("fifo") << "fifo"
+                          << "is not a regular file";
+    QTest::newRow("folder") << "folder"
+                            << "is a folder";
+    QTest::newRow("too large") << "large"
+                               << "is too large";
+    QTest::newRow("regular") << "regular"
+                             << "";
+    QTest::newRow("none yet") << "none"
+                              << "";
   }
 
   void onlyARegularFileIsRead() {

@@ -184,8 +184,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     // the message says whether an input did not fit or the run itself ran out.
     std::fflush(stdout);
     const bool during_run = running && !dynamic_cast<const PluginOutOfMemory*>(&out_of_memory);
-    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading)
-        << '\n';
+    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading) << '\n';
     return kUsage;
   }
   return kCompleted;
