@@ -123,13 +123,69 @@ namespace {
 struct EntryKey {
   size_t heading;
   std::string_view text;
-  bool operator==(const EntryKey&) const = default;
 };
 
-struct EntryKeyHash {
-  size_t operator()(const EntryKey& key) const {
+// Later count minus earlier count of each entry of a heading, in one flat
+// open-addressing table: no allocation per entry, one probe run per look-up.
+class EntryBalance {
+ public:
+  explicit EntryBalance(size_t expected) { Rehash(Capacity(expected)); }
+
+  int64_t& operator[](const EntryKey& key) {
+    if ((used_ + 1) * 10 > slots_.size() * 7) Rehash(slots_.size() * 2);
+    const uint64_t hash = Hash(key);
+    Slot& slot = Probe(hash, key);
+    if (!slot.used) {
+      slot = {hash, key.text.data(), key.text.size(), key.heading, 0, true};
+      ++used_;
+    }
+    return slot.balance;
+  }
+  // Only for keys that were counted.
+  int64_t& At(const EntryKey& key) { return Probe(Hash(key), key).balance; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t heading = 0;
+    int64_t balance = 0;
+    bool used = false;
+  };
+
+  static size_t Capacity(size_t expected) {
+    size_t capacity = 16;
+    while (capacity * 7 < expected * 10) capacity *= 2;
+    return capacity;
+  }
+  static uint64_t Hash(const EntryKey& key) {
     return std::hash<std::string_view>{}(key.text) ^ (key.heading * 0x9E3779B97F4A7C15ull);
   }
+  Slot& Probe(uint64_t hash, const EntryKey& key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (!slot.used) return slot;
+      if (slot.hash == hash && slot.heading == key.heading && slot.size == key.text.size() &&
+          std::string_view(slot.data, slot.size) == key.text)
+        return slot;
+    }
+  }
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    const size_t mask = capacity - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].used) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 }  // namespace
@@ -147,8 +203,7 @@ LogComparison CompareTestLogs(const ParsedLog& earlier, const ParsedLog& later, 
   for (std::string_view heading : earlier.headings) earlier_ids.push_back(ids.Of(heading));
 
   // Later count minus earlier count, per entry of a heading.
-  std::unordered_map<EntryKey, int64_t, EntryKeyHash> balance;
-  balance.reserve(later.entries.size() + earlier.entries.size() / 4);
+  EntryBalance balance(later.entries.size() + earlier.entries.size() / 8);
   for (const ParsedLog::Entry& entry : later.entries) ++balance[{later_ids[entry.heading], entry.text}];
   for (const ParsedLog::Entry& entry : earlier.entries) --balance[{earlier_ids[entry.heading], entry.text}];
 
@@ -157,7 +212,7 @@ LogComparison CompareTestLogs(const ParsedLog& earlier, const ParsedLog& later, 
   // The first occurrences of an entry are taken as the ones that went or came.
   for (const ParsedLog::Entry& entry : earlier.entries) {
     const size_t heading = earlier_ids[entry.heading];
-    int64_t& left = balance.find({heading, entry.text})->second;
+    int64_t& left = balance.At({heading, entry.text});
     if (left >= 0) continue;
     ++left;
     rows[heading].rows.push_back({ChangeMark::kRemoved, entry.text});
@@ -165,7 +220,7 @@ LogComparison CompareTestLogs(const ParsedLog& earlier, const ParsedLog& later, 
   }
   for (const ParsedLog::Entry& entry : later.entries) {
     const size_t heading = later_ids[entry.heading];
-    int64_t& left = balance.find({heading, entry.text})->second;
+    int64_t& left = balance.At({heading, entry.text});
     if (left > 0) {
       --left;
       rows[heading].rows.push_back({ChangeMark::kAdded, entry.text});

@@ -123,6 +123,24 @@ TEST(CompareRows, KeepsTheSameEntriesWhenAskedForAll) {
   EXPECT_EQ(marks, "-Deleted File: 2;+Deleted File: 3; Deleted File: 1;");
 }
 
+// Far more entries go than the later log has: the table of entries grows
+// while it counts, and still finds each one.
+TEST(CompareRows, ManyMoreEntriesGoneThanLeft) {
+  std::vector<std::string> all, kept;
+  for (int i = 0; i < 3000; ++i) all.push_back("\tDeleted File: C:\\a\\" + std::to_string(i));
+  for (int i = 0; i < 3000; i += 300) kept.push_back(all[i]);
+  const std::string earlier_text = Log({{kA, all}}), later_text = Log({{kA, kept}});
+  const Result<ParsedLog> earlier = ParseTestLog(earlier_text);
+  const Result<ParsedLog> later = ParseTestLog(later_text);
+  ASSERT_TRUE(earlier && later);
+  const LogComparison comparison = CompareTestLogs(earlier.Value(), later.Value());
+  EXPECT_EQ(comparison.removed, 2990u);
+  EXPECT_EQ(comparison.added, 0u);
+  const LogComparison back = CompareTestLogs(later.Value(), earlier.Value());
+  EXPECT_EQ(back.added, 2990u);
+  EXPECT_EQ(back.removed, 0u);
+}
+
 struct BadLog {
   const char* name;
   std::string text;
