@@ -40,7 +40,7 @@ CLogComparePane::CLogComparePane(QWidget* parent, PathChoosers& choosers, Messag
     : QWidget(parent), choosers_(choosers), messages_(messages), run_log_(std::move(run_log)), folder_(std::move(folder)) {
   compare_button_ = new QPushButton(tr("Compare &with..."), this);
   compare_button_->setObjectName(QStringLiteral("compareButton"));
-  previous_button_ = new QPushButton(tr("Compare with &Previous Run"), this);
+  previous_button_ = new QPushButton(tr("Compare with P&revious Run"), this);
   previous_button_->setObjectName(QStringLiteral("previousRunButton"));
   for (QPushButton* button : {compare_button_, previous_button_}) {
     button->setAutoDefault(false);
