@@ -6,7 +6,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -48,14 +48,16 @@ TestRunJob Job(QStringList lines) {
   };
 }
 
-QStringList Rows(const QListWidget* view) {
+QStringList Rows(const QListView* view) {
   QStringList rows;
-  for (int i = 0; i < view->count(); ++i) rows << view->item(i)->text();
+  for (int i = 0; i < view->model()->rowCount(); ++i) rows << view->model()->index(i, 0).data().toString();
   return rows;
 }
 
+QVariant RowData(const QListView* view, int row, int role) { return view->model()->index(row, 0).data(role); }
+
 // What assistive technology reads for each row of the view.
-QStringList AccessibleRows(QListWidget* view) {
+QStringList AccessibleRows(QListView* view) {
   QStringList rows;
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
   for (int i = 0; list && i < list->childCount(); ++i) rows << list->child(i)->text(QAccessible::Name);
@@ -101,16 +103,17 @@ class TestLogCompare : public QObject {
     QTest::mouseClick(pane->CompareButton(), Qt::LeftButton);
     QVERIFY(messages.warnings.empty());
     QCOMPARE(choosers.requests.back().folder, QStringLiteral("/p"));
-    QListWidget* view = pane->ChangesView();
+    QListView* view = pane->ChangesView();
     QVERIFY(view->isVisible());
     const QStringList changes{kHeading, QStringLiteral("- Deleted File: C:\\Temp\\gone.tmp"),
                               QStringLiteral("+ Deleted File: C:\\Temp\\new.tmp"),
                               QStringLiteral("+ Deleted File: C:\\Temp\\new2.tmp")};
     QCOMPARE(Rows(view), changes);
     QCOMPARE(AccessibleRows(view), changes);
-    QVERIFY(view->item(0)->font().bold());
-    QCOMPARE(view->item(1)->foreground().color(), CLogComparePane::RemovedColor());
-    QCOMPARE(view->item(2)->foreground().color(), CLogComparePane::AddedColor());
+    QVERIFY(RowData(view, 0, Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(RowData(view, 1, Qt::ForegroundRole).value<QColor>(), CLogComparePane::RemovedColor());
+    QCOMPARE(RowData(view, 2, Qt::ForegroundRole).value<QColor>(), CLogComparePane::AddedColor());
+    QCOMPARE(RowData(view, 2, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("added"));
     QCOMPARE(pane->SummaryLabel()->text(), QStringLiteral("Compared with earlier.log: 2 added, 1 removed"));
     QCOMPARE(pane->TotalsLabel()->text(),
              QStringLiteral("Files Deleted: 2 -> 3 (+1)\nFolders Deleted: 0 -> 0\nTotal Size in KB: 1 KB -> 1 "

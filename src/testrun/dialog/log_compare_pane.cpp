@@ -5,19 +5,18 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "controls/path_choosers.h"
 #include "platform/message_sink.h"
+#include "testrun/dialog/compare_rows_model.h"
 
 namespace kestrel {
 
 namespace {
-
-QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // A log larger than this is not read into the window.
 constexpr qint64 kMaxLogBytes = qint64{1} << 30;
@@ -58,7 +57,9 @@ CLogComparePane::CLogComparePane(QWidget* parent, PathChoosers& choosers, Messag
   summary_->setTextFormat(Qt::PlainText);
   summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-  changes_ = new QListWidget(this);
+  changes_ = new QListView(this);
+  rows_ = new CompareRowsModel(this);
+  changes_->setModel(rows_);
   changes_->setObjectName(QStringLiteral("changes"));
   changes_->setAccessibleName(tr("Changes since the earlier run"));
   changes_->setUniformItemSizes(true);
@@ -173,31 +174,10 @@ std::array<QWidget*, 4> CLogComparePane::ResultWidgets() const {
 void CLogComparePane::SetFilter(Filter filter) { filter_->setCurrentIndex(static_cast<int>(filter)); }
 
 void CLogComparePane::Fill() {
-  changes_->clear();
-  if (!comparison_) return;
-  const bool all = filter_->currentIndex() == static_cast<int>(Filter::kAll);
   QFont heading_font = changes_->font();
   heading_font.setBold(true);
-  for (const HeadingChanges& heading : comparison_->headings) {
-    if (!all && heading.added == 0 && heading.removed == 0) continue;
-    if (!heading.heading.empty()) {
-      auto* item = new QListWidgetItem(FromView(heading.heading), changes_);
-      item->setFont(heading_font);
-    }
-    for (const ChangeRow& row : heading.rows) {
-      if (!all && row.mark == ChangeMark::kSame) continue;
-      auto* item = new QListWidgetItem(QChar(static_cast<char>(row.mark)) + QLatin1Char(' ') + FromView(row.text),
-                                       changes_);
-      if (row.mark == ChangeMark::kAdded) {
-        item->setForeground(AddedColor());
-        item->setData(Qt::AccessibleDescriptionRole, tr("added"));
-      } else if (row.mark == ChangeMark::kRemoved) {
-        item->setForeground(RemovedColor());
-        item->setData(Qt::AccessibleDescriptionRole, tr("removed"));
-      }
-    }
-  }
-  if (changes_->count() == 0) new QListWidgetItem(tr("No entry changed"), changes_);
+  rows_->Show(comparison_ ? &*comparison_ : nullptr, filter_->currentIndex() == static_cast<int>(Filter::kChangesOnly),
+              AddedColor(), RemovedColor(), heading_font);
 }
 
 }  // namespace kestrel

@@ -19,11 +19,12 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace kestrel {
 
+class CompareRowsModel;
 class MessageSink;
 class PathChoosers;
 
@@ -54,7 +55,7 @@ class CLogComparePane : public QWidget {
   QPushButton* CompareButton() const { return compare_button_; }
   QPushButton* PreviousRunButton() const { return previous_button_; }
   QComboBox* FilterBox() const { return filter_; }
-  QListWidget* ChangesView() const { return changes_; }
+  QListView* ChangesView() const { return changes_; }
   QLabel* SummaryLabel() const { return summary_; }
   QLabel* TotalsLabel() const { return totals_; }
 
@@ -82,7 +83,8 @@ class CLogComparePane : public QWidget {
   QComboBox* filter_ = nullptr;
   QLabel* filter_label_ = nullptr;
   QLabel* summary_ = nullptr;
-  QListWidget* changes_ = nullptr;
+  QListView* changes_ = nullptr;
+  CompareRowsModel* rows_ = nullptr;
   QLabel* totals_ = nullptr;
 };
 
