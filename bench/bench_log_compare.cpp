@@ -3,6 +3,8 @@
 // text), against `diff` of the same two files. The later log has 1% of the
 // entries removed and 1% added; with the argument 1 its entries also come in
 // another order within each action, as a walk over a changed disk gives them.
+// `diff` of those reordered files takes over a minute, so it runs only when
+// asked for: bench_log_compare --with-reordered-diff.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -116,8 +118,25 @@ void BM_Diff(benchmark::State& state) {
     if (status == -1) throw std::runtime_error("diff did not start");
   }
 }
-BENCHMARK(BM_Diff)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Diff)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bool reordered_diff = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--with-reordered-diff")
+      reordered_diff = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  if (reordered_diff)
+    benchmark::RegisterBenchmark("BM_Diff", BM_Diff)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
