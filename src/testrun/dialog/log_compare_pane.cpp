@@ -144,6 +144,8 @@ bool CLogComparePane::CompareWith(QByteArray earlier, const QString& name) {
         tr("This run cannot be compared: its log %1").arg(QString::fromStdString(later_log.Why())).toStdU16String());
     return false;
   }
+  // The view lets go of the old rows before they go.
+  rows_->Show(nullptr, true, {}, {}, {});
   comparison_ = CompareTestLogs(earlier_log.Value(), later_log.Value(), true);
   // The views of the comparison point into these.
   earlier_text_ = std::move(earlier);
