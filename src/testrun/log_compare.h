@@ -32,12 +32,12 @@ struct LogTotals {
 // must outlive them.
 struct ParsedLog {
   struct Entry {
-    size_t heading;          // index into headings
-    std::string_view text;   // the line without its leading tab
+    size_t heading;         // index into headings
+    std::string_view text;  // the line without its leading tab
   };
-  std::string_view tested;                // what "Testing: " names
-  std::vector<std::string_view> headings; // distinct, in first-seen order; 0 is "" (run-level lines)
-  std::vector<Entry> entries;             // in log order
+  std::string_view tested;                 // what "Testing: " names
+  std::vector<std::string_view> headings;  // distinct, in first-seen order; 0 is "" (run-level lines)
+  std::vector<Entry> entries;              // in log order
   LogTotals totals;
 };
 
@@ -91,10 +91,8 @@ struct TotalField {
   const char* unit;
 };
 inline constexpr TotalField kTotalFields[] = {
-    {"Files Deleted", &LogTotals::files, ""},
-    {"Folders Deleted", &LogTotals::folders, ""},
-    {"Total Size in KB", &LogTotals::size_kb, " KB"},
-    {"Registry Values Deleted", &LogTotals::values, ""},
+    {"Files Deleted", &LogTotals::files, ""},         {"Folders Deleted", &LogTotals::folders, ""},
+    {"Total Size in KB", &LogTotals::size_kb, " KB"}, {"Registry Values Deleted", &LogTotals::values, ""},
     {"Registry Keys Deleted", &LogTotals::keys, ""},
 };
 

@@ -25,8 +25,8 @@ std::string Quote(const std::string& s) {
 
 // Runs kestrel-cli in `scratch` with the empty world.
 CliResult RunCli(const std::vector<std::string>& args, const testing::TempDir& scratch) {
-  std::string command = "cd " + Quote(scratch.path().string()) + " && env HOME=/nonexistent WINEPREFIX= " +
-                        Quote(std::string(KESTREL_BIN_DIR) + "/kestrel-cli");
+  std::string command = "cd " + Quote(scratch.path().string()) +
+                        " && env HOME=/nonexistent WINEPREFIX= " + Quote(std::string(KESTREL_BIN_DIR) + "/kestrel-cli");
   for (const auto& a : args) command += " " + Quote(a);
   command += " 2>stderr.txt";
   CliResult result;
@@ -48,8 +48,8 @@ std::string Log(const std::string& entries, const std::string& eol, int files) {
   std::string text = "Testing: x.cln" + eol + std::string(32, '=') + eol + eol + eol + kHeading + eol;
   text += entries;
   text += std::string(64, '=') + eol + eol + eol + "[Results]" + eol + "Files Deleted\t: " + std::to_string(files) +
-          eol + "Folders Deleted\t: 0" + eol + "Total Size in KB\t: 1 KB" + eol + eol +
-          "Registry Values Deleted\t: 0" + eol + "Registry Keys Deleted\t: 0" + eol + eol + eol;
+          eol + "Folders Deleted\t: 0" + eol + "Total Size in KB\t: 1 KB" + eol + eol + "Registry Values Deleted\t: 0" +
+          eol + "Registry Keys Deleted\t: 0" + eol + eol + eol;
   return text;
 }
 

@@ -139,7 +139,8 @@ class TestLogCompare : public QObject {
     QTest::newRow("plug-in") << QStringLiteral("sample.cln") << QStringLiteral("[Settings]\r\nDescription=x\r\n")
                              << QStringLiteral("sample.cln cannot be compared: it is not a test log");
     QTest::newRow("cut short") << QStringLiteral("cut.log")
-                               << QStringLiteral("Testing: x\r\n================================\r\n\tDeleted File: a\r\n")
+                               << QStringLiteral(
+                                      "Testing: x\r\n================================\r\n\tDeleted File: a\r\n")
                                << QStringLiteral("cut.log cannot be compared: it is not a complete test log");
   }
 
@@ -152,8 +153,7 @@ class TestLogCompare : public QObject {
     if (!bytes.isNull()) dir.Write(file.toStdString(), bytes.toStdString());
     CTestResults results;
     testing::ScriptedMessages told;
-    CTestDlg dialog(nullptr, choosers, told, results, QStringLiteral("/p/sample.cln"), QString(),
-                    Job(RunLines({}, 0)));
+    CTestDlg dialog(nullptr, choosers, told, results, QStringLiteral("/p/sample.cln"), QString(), Job(RunLines({}, 0)));
     QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
     dialog.show();
     QVERIFY(finished.wait(10000));
@@ -180,8 +180,17 @@ class TestLogCompare : public QObject {
     TestRunHistory history;
     std::filesystem::path current = plugin;
     auto host = [&] {
-      return TestCommandHost{nullptr, messages, choosers, results, [&] { return current; }, [] { return false; },
-                             [] {}, [] { return true; }, TestWorldChoice{prefix.Root(), {}}, {}, &history};
+      return TestCommandHost{nullptr,
+                             messages,
+                             choosers,
+                             results,
+                             [&] { return current; },
+                             [] { return false; },
+                             [] {},
+                             [] { return true; },
+                             TestWorldChoice{prefix.Root(), {}},
+                             {},
+                             &history};
     };
     // Looks at each test dialog once its run is done, then closes it.
     std::function<void(CTestDlg&)> look;

@@ -57,20 +57,17 @@ TEST_P(Compare, ListsWhatChangedUnderItsHeading) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Compare,
     ::testing::Values(
-        Case{"SameEntriesInAnotherOrder",
-             Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\2"}}}),
+        Case{"SameEntriesInAnotherOrder", Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\2"}}}),
              Log({{kA, {"\tDeleted File: C:\\a\\2", "\tDeleted File: C:\\a\\1"}}}), ""},
         Case{"Added", Log({{kA, {"\tDeleted File: C:\\a\\1"}}}),
              Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\2"}}}),
              kA + "\n+ Deleted File: C:\\a\\2\n\n"},
         Case{"Removed", Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\2"}}}),
              Log({{kA, {"\tDeleted File: C:\\a\\2"}}}), kA + "\n- Deleted File: C:\\a\\1\n\n"},
-        Case{"MovedBetweenActions",
-             Log({{kA, {"\tDeleted File: C:\\a\\1"}}, {kB, {"\tDeleted File: C:\\b\\9"}}}),
+        Case{"MovedBetweenActions", Log({{kA, {"\tDeleted File: C:\\a\\1"}}, {kB, {"\tDeleted File: C:\\b\\9"}}}),
              Log({{kA, {}}, {kB, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\b\\9"}}}),
              kA + "\n- Deleted File: C:\\a\\1\n\n" + kB + "\n+ Deleted File: C:\\a\\1\n\n"},
-        Case{"DuplicatesInOneAction",
-             Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\1"}}}),
+        Case{"DuplicatesInOneAction", Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\1"}}}),
              Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\1"}}}),
              kA + "\n+ Deleted File: C:\\a\\1\n\n"},
         Case{"DuplicateGone", Log({{kA, {"\tDeleted File: C:\\a\\1", "\tDeleted File: C:\\a\\1"}}}),
@@ -119,7 +116,8 @@ TEST(CompareRows, KeepsTheSameEntriesWhenAskedForAll) {
   const LogComparison all = CompareTestLogs(earlier.Value(), later.Value(), true);
   ASSERT_EQ(all.headings.size(), 1u);
   std::string marks;
-  for (const ChangeRow& row : all.headings[0].rows) marks += std::string(1, char(row.mark)) + std::string(row.text) + ";";
+  for (const ChangeRow& row : all.headings[0].rows)
+    marks += std::string(1, char(row.mark)) + std::string(row.text) + ";";
   EXPECT_EQ(marks, "-Deleted File: 2;+Deleted File: 3; Deleted File: 1;");
 }
 
@@ -157,19 +155,20 @@ TEST_P(NotALog, IsRefusedSayingWhy) {
 
 const std::string kWhole = Log({{kA, {"\tDeleted File: 1"}}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NotALog,
-    ::testing::Values(
-        BadLog{"Empty", "", "is not a test log (it does not begin with \"Testing: \")"},
-        BadLog{"APlugin", "[Settings]\r\nDescription=x\r\n", "is not a test log (it does not begin with \"Testing: \")"},
-        BadLog{"NoRuler", "Testing: x\n====\n", "is not a test log (no ruler after the \"Testing: \" line)"},
-        BadLog{"CutInTheBody", kWhole.substr(0, kWhole.find("\tDeleted") + 5),
-               "is not a complete test log (it ends before its closing ruler)"},
-        BadLog{"CutInTheTotals", kWhole.substr(0, kWhole.find("Total Size")),
-               "is not a complete test log (no \"Total Size in KB\" total)"},
-        BadLog{"TotalNotANumber", Log({}, "\n", "many KB"),
-               "is not a complete test log (no \"Total Size in KB\" total)"}),
-    [](const ::testing::TestParamInfo<BadLog>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, NotALog,
+                         ::testing::Values(BadLog{"Empty", "",
+                                                  "is not a test log (it does not begin with \"Testing: \")"},
+                                           BadLog{"APlugin", "[Settings]\r\nDescription=x\r\n",
+                                                  "is not a test log (it does not begin with \"Testing: \")"},
+                                           BadLog{"NoRuler", "Testing: x\n====\n",
+                                                  "is not a test log (no ruler after the \"Testing: \" line)"},
+                                           BadLog{"CutInTheBody", kWhole.substr(0, kWhole.find("\tDeleted") + 5),
+                                                  "is not a complete test log (it ends before its closing ruler)"},
+                                           BadLog{"CutInTheTotals", kWhole.substr(0, kWhole.find("Total Size")),
+                                                  "is not a complete test log (no \"Total Size in KB\" total)"},
+                                           BadLog{"TotalNotANumber", Log({}, "\n", "many KB"),
+                                                  "is not a complete test log (no \"Total Size in KB\" total)"}),
+                         [](const ::testing::TestParamInfo<BadLog>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kestrel

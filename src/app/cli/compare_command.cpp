@@ -40,15 +40,10 @@ bool ReadLogFile(const std::string& argument, LogFile& file, std::ostream& err) 
   const std::string shown = ToUtf8(FromUtf8(argument));
   std::string why;
   switch (ReadWholeFile(PathFromArgument(argument), kMaxLogBytes, file.bytes, why)) {
-    case ReadResult::kRead:
-      break;
-    case ReadResult::kMissing:
-      err << "kestrel-cli: " << shown << ": no such file\n";
-      return false;
+    case ReadResult::kRead: break;
+    case ReadResult::kMissing: err << "kestrel-cli: " << shown << ": no such file\n"; return false;
     case ReadResult::kFailed:
-    case ReadResult::kOutOfMemory:
-      err << "kestrel-cli: " << shown << ": " << why << '\n';
-      return false;
+    case ReadResult::kOutOfMemory: err << "kestrel-cli: " << shown << ": " << why << '\n'; return false;
   }
   Result<ParsedLog> parsed = ParseTestLog(file.bytes.View());
   if (!parsed) {

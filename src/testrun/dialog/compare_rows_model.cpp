@@ -38,8 +38,7 @@ QVariant CompareRowsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       if (!row.entry) return FromView(row.heading->heading);
       return QChar(static_cast<char>(row.entry->mark)) + QLatin1Char(' ') + FromView(row.entry->text);
-    case Qt::FontRole:
-      return row.entry ? QVariant() : QVariant(heading_font_);
+    case Qt::FontRole: return row.entry ? QVariant() : QVariant(heading_font_);
     case Qt::ForegroundRole:
       if (row.entry && row.entry->mark == ChangeMark::kAdded) return added_;
       if (row.entry && row.entry->mark == ChangeMark::kRemoved) return removed_;
@@ -48,8 +47,7 @@ QVariant CompareRowsModel::data(const QModelIndex& index, int role) const {
       if (row.entry && row.entry->mark == ChangeMark::kAdded) return tr("added");
       if (row.entry && row.entry->mark == ChangeMark::kRemoved) return tr("removed");
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

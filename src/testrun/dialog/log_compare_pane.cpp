@@ -36,7 +36,11 @@ const QColor& CLogComparePane::RemovedColor() {
 
 CLogComparePane::CLogComparePane(QWidget* parent, PathChoosers& choosers, MessageSink& messages,
                                  std::function<QString()> run_log, QString folder)
-    : QWidget(parent), choosers_(choosers), messages_(messages), run_log_(std::move(run_log)), folder_(std::move(folder)) {
+    : QWidget(parent),
+      choosers_(choosers),
+      messages_(messages),
+      run_log_(std::move(run_log)),
+      folder_(std::move(folder)) {
   compare_button_ = new QPushButton(tr("Compare &with..."), this);
   compare_button_->setObjectName(QStringLiteral("compareButton"));
   previous_button_ = new QPushButton(tr("Compare with P&revious Run"), this);
@@ -169,9 +173,7 @@ bool CLogComparePane::CompareWith(QByteArray earlier, const QString& name) {
   return true;
 }
 
-std::array<QWidget*, 4> CLogComparePane::ResultWidgets() const {
-  return {filter_label_, filter_, changes_, totals_};
-}
+std::array<QWidget*, 4> CLogComparePane::ResultWidgets() const { return {filter_label_, filter_, changes_, totals_}; }
 
 void CLogComparePane::SetFilter(Filter filter) { filter_->setCurrentIndex(static_cast<int>(filter)); }
 

@@ -11,8 +11,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "testrun/log_compare.h"
