@@ -659,7 +659,7 @@ void CKestrelDlg::Test() {
         undo_stack_.setClean();
         return true;
       },
-      std::move(world), services_.test_runs});
+      std::move(world), services_.test_runs, &test_history_});
 }
 
 void CKestrelDlg::AddRegistryAction() {

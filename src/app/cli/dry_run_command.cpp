@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "app/cli/compare_command.h"
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
 #include "app/cli/system_text.h"
@@ -41,6 +42,10 @@ The Windows world the plug-in is tested against is a Wine prefix:
                           merge several exports, applied in the order given.
                           Drives, special folders and the environment still
                           come from the prefix.
+  --compare EARLIER.log   write, instead of the log, what changed since the
+                          earlier log (see kestrel-cli compare --help); the
+                          exit status is then 0 when nothing changed, 1 when
+                          something did, 2 for trouble.
   --one-thread            read every folder on the run's own thread; by
                           default, given two processors or more, a second
                           thread lists the folders of a long walk ahead of
@@ -98,6 +103,15 @@ void Warn(std::ostream& err, const Problems& problems) {
   }
 }
 
+// Keeps the log as it would be written, to be compared once the run is done.
+class LogCollector : public TestLogSink {
+ public:
+  bool TakesLineText() const override { return true; }
+  void LineText(size_t /*index*/, std::u16string_view line) override { cli::AppendLogLine(text, line); }
+  void Notify(TestLogEvent /*event*/, size_t /*index*/) override {}
+  std::string text;
+};
+
 }  // namespace
 
 int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
@@ -121,6 +135,10 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
     return kUsage;
   }
+  // The earlier log is read first: a run is not worth making when its
+  // comparison cannot be.
+  cli::LogFile earlier;
+  if (options->compare && !cli::ReadLogFile(*options->compare, earlier, err)) return kCompareTrouble;
   std::vector<fs::path> exports;
   for (const auto& export_file : options->registries) {
     exports.push_back(cli::PathFromArgument(export_file));
@@ -173,6 +191,16 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     reading = "\"" + Shown(options->plugin) + "\"";
     running = true;
     CTestResults results;
+    if (options->compare) {
+      LogCollector collector;
+      RunTest(results, plugin, test_world, &collector);
+      const Result<ParsedLog> later = ParseTestLog(collector.text);
+      if (!later) {
+        err << "kestrel-cli: the log of this run " << later.Why() << '\n';
+        return kCompareTrouble;
+      }
+      return cli::WriteComparison(*earlier.log, later.Value(), err);
+    }
     cli::LogWriter writer(stdout);
     RunTest(results, plugin, test_world, &writer);
     if (!writer.Finish()) {
