@@ -73,6 +73,10 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       const rlimit limit{options.address_space, options.address_space};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
+    if (options.open_files != 0) {
+      const rlimit limit{options.open_files, options.open_files};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
