@@ -82,9 +82,8 @@ SharedListing ListingLookahead::Next(SharedListing spent) {
   return std::move(item->listing);
 }
 
-ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location,
-                                                    WalkHolds* holds, SharedListing spare, bool may_wait,
-                                                    ItemPtr& item) {
+ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
+                                                    SharedListing spare, bool may_wait, ItemPtr& item) {
   while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
   if (frames.empty()) return Naming::kNoneLeft;
   Frame& frame = frames.back();

@@ -2,10 +2,13 @@
 // files (ulimit -n), kestrel-cli test gives the log it gives without one, on
 // one thread and on two.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "platform/wine/prefix_system_info.h"
@@ -46,13 +49,19 @@ TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
   testing::TempDir scratch;
   const fs::path plugin = scratch.Write("walks.cln", kPlugin);
   const std::string cli = std::string(KESTREL_BIN_DIR) + "/kestrel-cli";
-  auto run = [&](rlim_t open_files, bool one_thread) {
+  // `taken` descriptors are open in the program from its start, as they
+  // may be in the editor: the walk runs short of them below its share.
+  auto run = [&](rlim_t open_files, bool one_thread, int taken = 0) {
+    std::vector<int> held;
+    for (int i = 0; i < taken; ++i) held.push_back(::open("/dev/null", O_RDONLY));
     testing::ProgramOptions options;
     options.open_files = open_files;
     options.environment = {"HOME=/nonexistent", "WINEPREFIX"};
     std::vector<std::string> args = {"test", "--prefix", prefix.Root().string(), plugin.string()};
     if (one_thread) args.insert(args.begin() + 1, "--one-thread");
-    return testing::RunProgram(cli, args, options);
+    testing::ProgramRun result = testing::RunProgram(cli, args, options);
+    for (int fd : held) ::close(fd);
+    return result;
   };
 
   const testing::ProgramRun full = run(0, false);
@@ -61,14 +70,29 @@ TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
   ASSERT_EQ(Count(full.out, "\tDeleted File: C:\\wide\\"), 1500u) << full.out;
   ASSERT_EQ(Count(full.out, "\tDeleted File: C:\\deep\\"), 400u);
   ASSERT_EQ(Count(full.out, "Unable to access"), 0u);
-  for (rlim_t limit : {12, 16, 20, 24, 32, 48, 64}) {
+  // Where the limit may leave too few descriptors to list the deep tree at
+  // all (`enough` false), the walk says so, the same way on both threads.
+  struct Limit {
+    rlim_t open_files;
+    int taken;
+    bool enough;
+  };
+  const Limit limits[] = {{12, 0, true}, {16, 0, true}, {20, 0, true},  {24, 0, true},  {32, 0, true},
+                          {48, 0, true}, {64, 0, true}, {32, 14, true}, {64, 50, true}, {32, 24, false}};
+  for (const Limit& limit : limits) {
+    std::string one_thread_log;
     for (bool one_thread : {true, false}) {
-      const testing::ProgramRun limited = run(limit, one_thread);
-      EXPECT_EQ(limited.status, 0) << limit << ": " << limited.err;
-      EXPECT_TRUE(limited.out == full.out)
-          << "ulimit -n " << limit << (one_thread ? ", one thread" : ", two threads") << ": "
-          << Count(limited.out, "\tDeleted File: ") << " files, " << Count(limited.out, "Unable to access")
-          << " unable to access";
+      const testing::ProgramRun limited = run(limit.open_files, one_thread, limit.taken);
+      const std::string what = "ulimit -n " + std::to_string(limit.open_files) + " with " +
+                               std::to_string(limit.taken) + " taken" + (one_thread ? ", one thread" : ", two threads");
+      EXPECT_EQ(limited.status, 0) << what << ": " << limited.err;
+      const size_t unable = Count(limited.out, "Unable to access");
+      EXPECT_TRUE(limited.out == full.out || (!limit.enough && unable > 0))
+          << what << ": " << Count(limited.out, "\tDeleted File: ") << " files, " << unable << " unable to access";
+      if (one_thread)
+        one_thread_log = limited.out;
+      else
+        EXPECT_TRUE(limited.out == one_thread_log) << what << ": not the log of one thread";
     }
   }
 }

@@ -37,8 +37,7 @@ class WalkSwaps : public ::testing::TestWithParam<SwapCase> {};
 // folders a walk used to hold, below which one thread took whole paths too.
 INSTANTIATE_TEST_SUITE_P(Trees, WalkSwaps,
                          ::testing::Values(SwapCase{"ShallowOneThread", 1, false},
-                                           SwapCase{"ShallowTwoThreads", 1, true},
-                                           SwapCase{"DeepOneThread", 70, false},
+                                           SwapCase{"ShallowTwoThreads", 1, true}, SwapCase{"DeepOneThread", 70, false},
                                            SwapCase{"DeepTwoThreads", 70, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
