@@ -25,7 +25,7 @@ file(WRITE ${plugin} "${content}")
 set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
 execute_process(COMMAND ${WINE} ${CLI} test ${plugin} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
-                TIMEOUT 300)
+                TIMEOUT 120)
 message(STATUS "kestrel-cli.exe test:\n${out}${err}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}")
