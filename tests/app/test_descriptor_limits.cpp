@@ -2,9 +2,7 @@
 // files (ulimit -n), kestrel-cli test gives the log it gives without one, on
 // one thread and on two.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -52,16 +50,13 @@ TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
   // `taken` descriptors are open in the program from its start, as they
   // may be in the editor: the walk runs short of them below its share.
   auto run = [&](rlim_t open_files, bool one_thread, int taken = 0) {
-    std::vector<int> held;
-    for (int i = 0; i < taken; ++i) held.push_back(::open("/dev/null", O_RDONLY));
     testing::ProgramOptions options;
     options.open_files = open_files;
+    options.open_at_start = taken;
     options.environment = {"HOME=/nonexistent", "WINEPREFIX"};
     std::vector<std::string> args = {"test", "--prefix", prefix.Root().string(), plugin.string()};
     if (one_thread) args.insert(args.begin() + 1, "--one-thread");
-    testing::ProgramRun result = testing::RunProgram(cli, args, options);
-    for (int fd : held) ::close(fd);
-    return result;
+    return testing::RunProgram(cli, args, options);
   };
 
   const testing::ProgramRun full = run(0, false);
@@ -70,15 +65,16 @@ TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
   ASSERT_EQ(Count(full.out, "\tDeleted File: C:\\wide\\"), 1500u) << full.out;
   ASSERT_EQ(Count(full.out, "\tDeleted File: C:\\deep\\"), 400u);
   ASSERT_EQ(Count(full.out, "Unable to access"), 0u);
-  // Where the limit may leave too few descriptors to list the deep tree at
-  // all (`enough` false), the walk says so, the same way on both threads.
+  // Where the limit leaves too few descriptors to list the deep tree at all
+  // (`enough` false: two free), the walk says so, the same way on both
+  // threads.
   struct Limit {
     rlim_t open_files;
     int taken;
     bool enough;
   };
-  const Limit limits[] = {{12, 0, true}, {16, 0, true}, {20, 0, true},  {24, 0, true},  {32, 0, true},
-                          {48, 0, true}, {64, 0, true}, {32, 14, true}, {64, 50, true}, {32, 24, false}};
+  const Limit limits[] = {{12, 0, true}, {16, 0, true},  {20, 0, true},  {24, 0, true},  {32, 0, true},  {48, 0, true},
+                          {64, 0, true}, {32, 14, true}, {64, 50, true}, {32, 26, true}, {32, 27, false}};
   for (const Limit& limit : limits) {
     std::string one_thread_log;
     for (bool one_thread : {true, false}) {
@@ -87,7 +83,7 @@ TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
                                std::to_string(limit.taken) + " taken" + (one_thread ? ", one thread" : ", two threads");
       EXPECT_EQ(limited.status, 0) << what << ": " << limited.err;
       const size_t unable = Count(limited.out, "Unable to access");
-      EXPECT_TRUE(limited.out == full.out || (!limit.enough && unable > 0))
+      EXPECT_TRUE(limit.enough ? limited.out == full.out : unable > 0)
           << what << ": " << Count(limited.out, "\tDeleted File: ") << " files, " << unable << " unable to access";
       if (one_thread)
         one_thread_log = limited.out;
