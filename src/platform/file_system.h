@@ -47,6 +47,9 @@ class EntryFilter {
 class WalkHolds {
  public:
   virtual ~WalkHolds() = default;
+  // Whether the last listing failed for want of file descriptors, so that it
+  // may succeed once others are let go.
+  virtual bool ShortOfDescriptors() const { return false; }
 };
 
 // What a listing left to look at: entries it has named (and placed) but not
@@ -119,6 +122,9 @@ class FileSystem {
   // costs about as much to start as a few dozen small folders to list, and
   // most walks are over before that.
   virtual size_t OwnListingsBeforeAhead() const { return 32; }
+  // How many listings a walk may have ready ahead of it: each may keep its
+  // folder open until its looks are finished.
+  virtual size_t MaxListingsAhead() const { return 64; }
 
  protected:
   // Whether ListWanted may be called from one more thread than the walk's,

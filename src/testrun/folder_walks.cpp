@@ -121,7 +121,10 @@ class WalkStack {
       frames[i].location_size = frames_[i].location_size;
     }
     location_.resize(Top().location_size);
-    lookahead_ = std::make_unique<ListingLookahead>(files_, filter_, location_, std::move(frames));
+    // The folders held for this walk's listings go to the thread, which
+    // opens the rest through them.
+    holds_made_ = true;
+    lookahead_ = std::make_unique<ListingLookahead>(files_, filter_, location_, std::move(frames), std::move(holds_));
   }
 
   WalkHolds* holds() {

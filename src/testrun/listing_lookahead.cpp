@@ -1,5 +1,6 @@
 #include "testrun/listing_lookahead.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrel {
@@ -19,9 +20,9 @@ bool WalkEntersFolder(const FolderEntry& entry) {
 }
 
 ListingLookahead::ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
-                                   std::vector<Frame> frames)
-    : files_(files), filter_(filter) {
-  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames));
+                                   std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds)
+    : files_(files), filter_(filter), max_listings_(std::clamp<size_t>(files.MaxListingsAhead(), 1, kMaxListings)) {
+  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames), std::move(holds));
 }
 
 ListingLookahead::~ListingLookahead() {
@@ -53,7 +54,7 @@ void ListingLookahead::Wait(std::unique_lock<std::mutex>& lock, bool& waits, std
 
 SharedListing ListingLookahead::Next(SharedListing spent) {
   std::unique_lock lock(mutex_);
-  if (spent && spare_.size() < kMaxListings) spare_.push_back(std::move(spent));
+  if (spent && spare_.size() < max_listings_) spare_.push_back(std::move(spent));
   Wait(lock, walk_waits_, walk_wakes_, [this] { return !queue_.empty() || finished_; });
   if (queue_.empty()) {
     if (failure_) std::rethrow_exception(failure_);
@@ -81,20 +82,23 @@ SharedListing ListingLookahead::Next(SharedListing spent) {
   return std::move(item->listing);
 }
 
-bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
-                                SharedListing spare, ItemPtr& item) {
+ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
+                                                    SharedListing spare, bool may_wait, ItemPtr& item) {
   while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
-  if (frames.empty()) return false;
+  if (frames.empty()) return Naming::kNoneLeft;
   Frame& frame = frames.back();
   location.resize(frame.location_size);
-  files_.AppendChild(location, frame.folders[frame.next++]);
+  files_.AppendChild(location, frame.folders[frame.next]);
 
   item = std::make_shared<Item>();
   SharedListing listing = spare ? std::move(spare) : std::make_shared<std::vector<FolderEntry>>();
   if (!files_.ListNamesFirst(location, *listing, filter_, holds, item->looks)) {
+    if (may_wait && holds && holds->ShortOfDescriptors()) return Naming::kShortOfDescriptors;
+    ++frame.next;
     item->claimed = item->done = true;
-    return true;
+    return Naming::kNamed;
   }
+  ++frame.next;
   Frame below;
   below.location_size = location.size();
   for (const FolderEntry& entry : *listing)
@@ -103,27 +107,37 @@ bool ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& locatio
   item->listing = std::move(listing);
   if (!item->looks) item->claimed = item->done = true;
   if (!below.folders.empty()) frames.push_back(std::move(below));
-  return true;
+  return Naming::kNamed;
 }
 
-void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
+void ListingLookahead::Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds) {
   try {
-    std::unique_ptr<WalkHolds> holds = files_.NewWalkHolds();
+    if (!holds) holds = files_.NewWalkHolds();
     bool named_all = false;
+    // Short of descriptors: the next folder waits until the walk has taken
+    // every listing queued, then is tried once more, and what fails then
+    // fails as it would on the walk's own thread.
+    bool starved = false;
+    auto room = [&] {
+      return starved ? queue_.empty() : queue_.size() < max_listings_ && queued_entries_ < kMaxEntries;
+    };
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       // Name the next folder while there is room ahead of the walk.
-      if (!named_all && (queue_.empty() || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries))) {
+      if (!named_all && (queue_.empty() || room())) {
         SharedListing spare;
         if (!spare_.empty()) {
           spare = std::move(spare_.back());
           spare_.pop_back();
         }
+        const bool may_wait = !queue_.empty();
         lock.unlock();
         ItemPtr item;
-        named_all = !NameNext(frames, location, holds.get(), std::move(spare), item);
+        const Naming naming = NameNext(frames, location, holds.get(), std::move(spare), may_wait, item);
         lock.lock();
-        if (named_all) continue;
+        named_all = naming == Naming::kNoneLeft;
+        starved = naming == Naming::kShortOfDescriptors;
+        if (naming != Naming::kNamed) continue;
         queued_entries_ += item->entries;
         queue_.push_back(std::move(item));
         Changed();
@@ -149,8 +163,7 @@ void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
         continue;
       }
       if (named_all) break;  // what is left, the walk finishes
-      Wait(lock, lister_waits_, lister_wakes_,
-           [this] { return stopping_ || (queue_.size() < kMaxListings && queued_entries_ < kMaxEntries); });
+      Wait(lock, lister_waits_, lister_wakes_, [&] { return stopping_ || room(); });
     }
   } catch (...) {
     std::lock_guard lock(mutex_);

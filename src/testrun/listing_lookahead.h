@@ -45,7 +45,11 @@ class ListingLookahead {
   // Starts listing, through `files` (which must allow listings on another
   // thread), the folders a walk enters from where it stands: inside the
   // folders of `frames`, outermost first, the last of them at `location`.
-  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames);
+  // `holds` are what the walk's own listings kept (the folders it is inside),
+  // handed on, since the walk lists nothing itself from now on; null for new
+  // ones.
+  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames,
+                   std::unique_ptr<WalkHolds> holds = nullptr);
   // Stops the thread; listings not taken are dropped.
   ~ListingLookahead();
   ListingLookahead(const ListingLookahead&) = delete;
@@ -57,9 +61,9 @@ class ListingLookahead {
   // it, reusing its memory.
   SharedListing Next(SharedListing spent = nullptr);
 
-  // How far ahead the thread may name folders: this many listings, or this
-  // many entries in them, whichever comes first (a folder larger than that
-  // is still listed whole).
+  // How far ahead the thread may name folders: this many listings (fewer
+  // where the file system says so), or this many entries in them, whichever
+  // comes first (a folder larger than that is still listed whole).
   static constexpr size_t kMaxListings = 64;
   static constexpr size_t kMaxEntries = 1 << 16;
 
@@ -73,11 +77,14 @@ class ListingLookahead {
   };
   using ItemPtr = std::shared_ptr<Item>;
 
-  void Run(std::string location, std::vector<Frame> frames);
-  // Names the next folder in walk order into a new item; false when there
-  // is none.
-  bool NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, SharedListing spare,
-                ItemPtr& item);
+  void Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds);
+  enum class Naming { kNamed, kNoneLeft, kShortOfDescriptors };
+  // Names the next folder in walk order into a new item. With `may_wait`, a
+  // folder that cannot be opened for want of descriptors is left for later
+  // (kShortOfDescriptors): the listings queued hold some, and let them go as
+  // the walk takes them.
+  Naming NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, SharedListing spare,
+                  bool may_wait, ItemPtr& item);
   // Waits on `changed` until `ready` holds, spinning a little first: waking
   // a sleeping thread costs more than most listings take.
   template <typename Ready>
@@ -86,6 +93,7 @@ class ListingLookahead {
 
   const FileSystem& files_;
   const EntryFilter& filter_;
+  const size_t max_listings_;
 
   std::mutex mutex_;
   std::condition_variable walk_wakes_;    // a listing was named or finished, or the thread ended

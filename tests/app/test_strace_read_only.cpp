@@ -3,7 +3,10 @@
 // no call that could change the file system may appear. Its standard output
 // is opened by the shell before strace starts, so it is no exception to look
 // for. Nor may a FIFO or a device be opened at all, as INI file or otherwise:
-// an open can block, or act (opening /dev/ptmx makes a pseudo-terminal).
+// an open can block, or act (opening /dev/ptmx makes a pseudo-terminal). An
+// O_PATH open only names a file (it neither reads nor writes, nor opens a
+// FIFO); the reopen for reading through /proc/self/fd must then never be of
+// one that names a FIFO or a device.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -55,7 +58,7 @@ const std::set<std::string> kChanging = {
 const std::set<std::string> kOpening = {"open", "openat", "openat2"};
 
 std::string TraceSet() {
-  std::string set;
+  std::string set = "close";
   for (const auto* names : {&kChanging, &kOpening})
     for (const std::string& name : *names) set += (set.empty() ? "" : ",") + name;
   return set;
@@ -172,6 +175,7 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   std::ifstream in(trace);
   size_t calls = 0;
   std::set<std::string> threads;  // by the number strace puts first
+  std::set<std::string> named_only;  // descriptors of O_PATH opens of what is no regular file
   for (std::string line; std::getline(in, line);) {
     std::string name, args;
     if (!SplitCall(line, name, args)) continue;
@@ -179,9 +183,19 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
     threads.insert(line.substr(0, line.find_first_not_of("0123456789")));
     if (kChanging.count(name)) {
       ADD_FAILURE() << "changing call: " << line;
+    } else if (name == "close") {
+      named_only.erase(args.substr(0, args.find(')')));
     } else if (kOpening.count(name)) {
       for (const std::string& path : never_opened)
-        if (args.find(path + "\"") != std::string::npos) ADD_FAILURE() << "opens what is no regular file: " << line;
+        if (args.find(path + "\"") != std::string::npos) {
+          if (args.find("O_PATH") == std::string::npos) ADD_FAILURE() << "opens what is no regular file: " << line;
+          const size_t result = line.rfind("= ");
+          if (result != std::string::npos) named_only.insert(line.substr(result + 2));
+        }
+      const std::string reopen = "\"/proc/self/fd/";
+      if (args.compare(0, reopen.size(), reopen) == 0 &&
+          named_only.count(args.substr(reopen.size(), args.find('"', reopen.size()) - reopen.size())))
+        ADD_FAILURE() << "reopens what is no regular file: " << line;
       for (const char* flag : {"O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND"}) {
         if (args.find(flag) == std::string::npos) continue;
         ADD_FAILURE() << "open for writing: " << line;

@@ -9,6 +9,11 @@ set(drive_c ${PREFIX}/drive_c)
 file(REMOVE_RECURSE ${drive_c}/KestrelCli ${WORK})
 file(WRITE "${drive_c}/KestrelCli/Ünï/a.tmp" "12345")
 file(WRITE "${drive_c}/KestrelCli/b.log" "x")
+# Links of the host, which Wine shows as folders that are reparse points:
+# listed, never entered (a walk into them would never end).
+file(WRITE "${drive_c}/KestrelCli/Links/in.tmp" "x")
+file(CREATE_LINK .. "${drive_c}/KestrelCli/Links/loop" SYMBOLIC)
+file(CREATE_LINK / "${drive_c}/KestrelCli/Links/root" SYMBOLIC)
 set(plugin "${WORK}/prüfung.cln")
 string(CONCAT content
   "[Settings]\r\nDescription=machine run\r\nProvider=p\r\nVersion=1\r\n"
@@ -19,7 +24,8 @@ file(WRITE ${plugin} "${content}")
 
 set(ENV{WINEPREFIX} ${PREFIX})
 set(ENV{WINEDEBUG} -all)
-execute_process(COMMAND ${WINE} ${CLI} test ${plugin} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${WINE} ${CLI} test ${plugin} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                TIMEOUT 120)
 message(STATUS "kestrel-cli.exe test:\n${out}${err}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}")
@@ -28,12 +34,16 @@ foreach(expected
     "Testing: Z:[^\n]*\\\\prüfung\\.cln\n"
     "\tDeleted Key: [^\n]*Software\\\\Wine\n"
     "\tDeleted File: C:\\\\KestrelCli\\\\Ünï\\\\a\\.tmp\n"
+    "\tDeleted File: C:\\\\KestrelCli\\\\Links\\\\in\\.tmp\n"
     "\tDeleted File: C:\\\\windows\\\\win\\.ini\n"
-    "Files Deleted\t: 2\n")
+    "Files Deleted\t: 3\n")
   if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "the log lacks \"${expected}\"")
   endif()
 endforeach()
+if(out MATCHES "Links\\\\(loop|root)\\\\")
+  message(FATAL_ERROR "the walk went into a link")
+endif()
 if(out MATCHES "b\\.log" OR out MATCHES "\r")
   message(FATAL_ERROR "the log has a file the pattern does not take, or CR LF line ends")
 endif()

@@ -73,6 +73,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       const rlimit limit{options.address_space, options.address_space};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     }
+    if (options.open_files != 0) {
+      const rlimit limit{options.open_files, options.open_files};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || close_range(3, ~0U, 0) != 0) _exit(125);
+      for (int i = 0; i < options.open_at_start; ++i)
+        if (open("/dev/null", O_RDONLY) < 0) _exit(125);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

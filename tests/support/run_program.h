@@ -23,6 +23,12 @@ struct ProgramOptions {
   bool as_nobody_when_root = false;
   // A limit on the program's address space in bytes (ulimit -v); 0: none.
   rlim_t address_space = 0;
+  // A limit on the program's open file descriptors (ulimit -n); 0: none.
+  rlim_t open_files = 0;
+  // With a limit: the program starts with exactly this many descriptors open
+  // besides standard input, output and error (as another program may hold
+  // some), every other one closed.
+  int open_at_start = 0;
   bool capture_out = true;
   // "NAME=VALUE" settings added to the environment; "NAME" alone removes it.
   std::vector<std::string> environment;

@@ -114,10 +114,10 @@ plugin ini '[DISK]' \
 
 # Expected differences, one line each: the plug-in, a pattern that every
 # line that differs must match, and the reason, separated by ";". Anything else that differs
-# fails the test.
-EXPECTED="links;LinkToReal|^[-+](Files|Folders) Deleted;Wine 8 shows a host's symbolic link to a folder as a plain \
-folder, without FILE_ATTRIBUTE_REPARSE_POINT, so kestrel-cli.exe under Wine walks into it. On Windows a junction or \
-symbolic link carries that attribute and is listed and not entered, as the Linux reader does with the link"
+# fails the test. None is expected now: Wine shows a host's symbolic link to a
+# folder as a reparse point, which the Windows reader lists and never enters,
+# as the Linux reader does with the link.
+EXPECTED=""
 
 # The entries of each action as a set: every block from one "[" line to the
 # next is sorted; the "Testing:" line goes.

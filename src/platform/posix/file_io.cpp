@@ -65,19 +65,27 @@ OpenProblem OpenFile(const std::filesystem::path& path, LastLink last, struct st
   fd = -1;
   error = 0;
   const bool follow = last == LastLink::kFollow;
-  if (::fstatat(AT_FDCWD, path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+  // An O_PATH descriptor names the file without opening it: a FIFO or a
+  // device held so is neither waited on nor acted upon. Its type then comes
+  // from the descriptor, so nothing swapped in after the look is what gets
+  // opened.
+  Fd place(::open(path.c_str(), O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+  if (place.get() < 0) {
     error = errno;
     return error == ENOENT || error == ENOTDIR ? OpenProblem::kMissing : OpenProblem::kCannotExamine;
   }
+  if (::fstat(place.get(), &st) != 0) {
+    error = errno;
+    return OpenProblem::kCannotExamine;
+  }
   if (S_ISDIR(st.st_mode)) return OpenProblem::kFolder;
   if (!S_ISREG(st.st_mode)) return S_ISLNK(st.st_mode) ? OpenProblem::kLink : OpenProblem::kNotRegular;
-  // O_NONBLOCK and O_NOCTTY keep whatever might be swapped in since the
-  // fstatat from blocking the open or becoming our terminal.
-  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW);
-  const int opened_fd = ::open(path.c_str(), flags);
+  // Reopened for reading through the descriptor, never by the name again.
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(place.get());
+  const int opened_fd = ::open(by_descriptor.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (opened_fd < 0) {
     error = errno;
-    return error == ENOENT || error == ENOTDIR ? OpenProblem::kMissing : OpenProblem::kCannotOpen;
+    return OpenProblem::kCannotOpen;
   }
   struct stat opened {};
   if (::fstat(opened_fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||

@@ -14,8 +14,14 @@ namespace {
 // symbolic links and the like (the name-surrogate bit of the tag).
 constexpr DWORD kNameSurrogateBit = 0x20000000;
 
+// A folder that is a reparse point of any kind is a link, listed and never
+// entered: not every tag that leads elsewhere says so (Wine gives the links
+// of the host a tag without the name-surrogate bit, `loop -> ..` and
+// `root -> /` among them), and a walk must not leave its tree on a guess. A
+// file is a link when its tag says so.
 bool IsLink(DWORD attributes, DWORD reparse_tag) {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (reparse_tag & kNameSurrogateBit);
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) || (reparse_tag & kNameSurrogateBit);
 }
 
 std::u16string FromLocation(const std::string& location) {

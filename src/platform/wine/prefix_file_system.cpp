@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -381,35 +382,54 @@ bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<Fol
 namespace {
 
 // The open folders above the folder being listed, outermost first, each with
-// its location.
+// its location: always the walk's own folder, then as many of the folders
+// below it on the way down as the descriptor budget allows (the deepest
+// ones). A folder is opened through the deepest held folder above it, one
+// name at a time, never through a link: nothing but the tree the walk was
+// given is ever entered, whatever is swapped in on the way.
 class OpenFolders final : public WalkHolds {
  public:
-  // Deeper folders are opened by their whole path: a tree thousands of
-  // folders deep must not use up the process's descriptors.
-  static constexpr size_t kMaxHeld = 64;
+  explicit OpenFolders(size_t max_held) : max_held_(std::max<size_t>(max_held, 1)) {}
 
-  // Opens the folder at `location` through the held folder it is an entry
-  // of, when there is one, else by its whole path; -1 when it cannot be
+  // Opens the folder at `location` as said above, or, for the walk's own
+  // folder (nothing held yet), by its whole path; -1 when it cannot be
   // opened. Folders held that are not above it are let go.
   int Open(const std::string& location) {
+    short_of_descriptors_ = false;
     while (!held_.empty() && !IsAbove(held_.back().location, location)) held_.pop_back();
     if (location.empty() || location.size() >= PATH_MAX) return -1;
-    // An entry's location is its folder's, "/" and its name; only the walk's
-    // own folder ends in "/".
-    const size_t slash = location.rfind('/');
-    if (!held_.empty() && held_.back().location.size() == slash + 1 && slash + 1 < location.size())
-      return ::openat(held_.back().folder->fd, location.c_str() + slash + 1, kOpenFlags);
-    return OpenLocation(location);
+    if (held_.empty()) return Opened(OpenLocation(location));
+    // Step by step from the deepest held folder, one name at a time.
+    std::shared_ptr<OpenFolder> base = held_.back().folder;
+    size_t at = held_.back().location.size();
+    while (true) {
+      const size_t end = std::min(location.find('/', at), location.size());
+      name_.assign(location, at, end - at);
+      int fd = ::openat(base->fd, name_.c_str(), kOpenFlags);
+      if (fd < 0 && IsShortOfDescriptors(errno) && LetGoOfSome()) fd = ::openat(base->fd, name_.c_str(), kOpenFlags);
+      if (fd < 0 || end == location.size()) return Opened(fd);
+      // A folder on the way, above what the walk lists next: kept if it may be.
+      auto folder = std::make_shared<OpenFolder>(fd);
+      Hold(location.substr(0, end + 1), folder);
+      base = std::move(folder);
+      at = end + 1;
+    }
   }
 
-  // Keeps `folder`, just opened for `location`, for the listings below it,
-  // unless as many are held as may be.
+  // Keeps `folder`, just opened for `location`, for the listings below it;
+  // when as many are held as may be, the shallowest but the walk's own
+  // folder goes.
   void Hold(const std::string& location, std::shared_ptr<OpenFolder> folder) {
-    if (held_.size() >= kMaxHeld) return;
+    if (held_.size() >= max_held_) {
+      if (held_.size() < 2) return;
+      held_.erase(held_.begin() + 1);
+    }
     std::string key = location;
     if (key.back() != '/') key += '/';
     held_.push_back({std::move(key), std::move(folder)});
   }
+
+  bool ShortOfDescriptors() const override { return short_of_descriptors_; }
 
  private:
   struct Held {
@@ -419,12 +439,50 @@ class OpenFolders final : public WalkHolds {
   static bool IsAbove(const std::string& folder, const std::string& location) {
     return location.size() > folder.size() && location.compare(0, folder.size(), folder) == 0;
   }
+  static bool IsShortOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+  int Opened(int fd) {
+    if (fd < 0) short_of_descriptors_ = IsShortOfDescriptors(errno);
+    return fd;
+  }
+  // Lets go of the folders held between the walk's own and the deepest, for
+  // a walk that runs short of descriptors; false when there are none.
+  bool LetGoOfSome() {
+    if (held_.size() < 3) return false;
+    held_.erase(held_.begin() + 1, held_.end() - 1);
+    max_held_ = std::max<size_t>(2, max_held_ / 2);
+    return true;
+  }
+
+  size_t max_held_;
   std::vector<Held> held_;
+  std::string name_;  // the name opened, kept to reuse its memory
+  bool short_of_descriptors_ = false;
 };
+
+// The file descriptors a walk may keep open, half for the folders it is
+// inside, half for the listings ahead of it: a share of the process's limit
+// that leaves room for all else the program opens.
+size_t WalkDescriptors() {
+  constexpr size_t kMost = 128;
+  constexpr rlim_t kLeft = 16;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+  return limit.rlim_cur > kLeft ? size_t(std::min<rlim_t>(limit.rlim_cur - kLeft, kMost)) : 0;
+}
 
 }  // namespace
 
-std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const { return std::make_unique<OpenFolders>(); }
+std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const {
+  return std::make_unique<OpenFolders>(WalkDescriptors() / 2);
+}
+
+size_t PrefixFileSystem::MaxListingsAhead() const { return WalkDescriptors() / 2; }
+
+bool PrefixFileSystem::ListsConcurrently() const {
+  // With fewer listings ahead than this, a second thread gains nothing.
+  constexpr size_t kFewestAhead = 4;
+  return !entry_hook_ && processors_ > 1 && MaxListingsAhead() >= kFewestAhead;
+}
 
 bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                                   WalkHolds* holds) const {

@@ -48,17 +48,21 @@ class PrefixFileSystem final : public FileSystem {
 
   // A location is a host path. The walk's own folder is located as any path
   // (links on its way followed); below it each step is an entry's raw name,
-  // and a listing there does not follow a link in the last place, so a
-  // folder swapped for a link after it was listed is not entered.
+  // and a listing there follows no link at any step, so a folder swapped for
+  // a link after it was listed is not entered.
   std::string Locate(std::u16string_view windows_folder) const override;
   void AppendChild(std::string& location, const FolderEntry& entry) const override;
   bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const override;
-  // Holds the folders a walk is inside open, up to a depth, and opens each
-  // subfolder relative to its parent, never through a link. A location as
-  // long as the system's path limit fails as its whole path would.
+  // Holds open the folders a walk is inside, as many as a share of the
+  // descriptor limit allows, and opens each subfolder through the deepest of
+  // them above it, one name at a time and never through a link, so a walk
+  // never leaves its tree. A location as long as the system's path limit
+  // fails as its whole path would.
   bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
                   WalkHolds* holds) const override;
   std::unique_ptr<WalkHolds> NewWalkHolds() const override;
+  // The other half of the walk's share of descriptors.
+  size_t MaxListingsAhead() const override;
   // Leaves the looks at files and links (fstatat) for later, through the
   // folder kept open.
   bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
@@ -75,8 +79,9 @@ class PrefixFileSystem final : public FileSystem {
  protected:
   // Listings share nothing but the prefix; a hook may, so with one the walk
   // lists on its own thread. So it does where there is one processor only,
-  // for which a second thread is just more work.
-  bool ListsConcurrently() const override { return !entry_hook_ && processors_ > 1; }
+  // for which a second thread is just more work, and where the descriptor
+  // limit leaves too few for listings ahead.
+  bool ListsConcurrently() const override;
 
  private:
   // Host path of whatever exists at the Windows path, with its stat (links
