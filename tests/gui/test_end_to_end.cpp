@@ -152,7 +152,7 @@ class TestEndToEnd : public QObject {
     // The registry row ticked off and saved on the question: the log follows.
     auto& model = editor.window.ListCtrl().Model();
     QVERIFY(model.setData(model.IndexOfRow(0), Qt::Unchecked, Qt::CheckStateRole));
-    editor.messages.answers = {true};
+    editor.messages.save_answers = {SaveChoice::kSave};
     Child<QPushButton>(&editor.window, "testButton")->click();
     QCOMPARE(editor.messages.questions.back(), std::u16string(kModifiedBeforeTestQuestion));
     QCOMPARE(driver.dialogs, 2);
