@@ -109,7 +109,7 @@ class TestHostilePluginsEditor : public QObject {
     const auto first_texts = f.List().Row(0).texts;
     f.messages.warnings.clear();
     f.choosers.answers.push_back(f.Path("saved.cln"));
-    f.Button("saveButton")->click();
+    f.window->SaveAs();
     QCOMPARE(Warnings(f.messages), save_warnings);
     QCOMPARE(f.window->CurrentPath(), f.Path("saved.cln"));
     QVERIFY(!f.window->Document().modified);
