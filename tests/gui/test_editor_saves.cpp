@@ -53,6 +53,7 @@ class TestEditorSaves : public QObject {
   // name; an untitled one asks once, then saves in place too.
   void ctrlSSavesInPlace() {
     WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
     QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
     QTest::keyClicks(f.Edit("descriptionEdit"), " again");
     QTest::keyClick(f.Edit("descriptionEdit"), Qt::Key_S, Qt::ControlModifier);
@@ -75,9 +76,12 @@ class TestEditorSaves : public QObject {
     QVERIFY(ParseRegAction(u"DELKEY=HKEY_USERS\\a", action));
     f.dialogs.registry_answers.push_back(RegistryActionChoice{action, 0});
     f.Button("addRegistryButton")->click();
+    f.Edit("providerEdit")->setText("someone");
+    f.Edit("descriptionEdit")->setText("new");
     f.choosers.answers.push_back(f.Path("named.cln"));
     f.Button("saveButton")->click();
     f.Button("saveButton")->click();
+    QVERIFY(f.messages.warnings.empty());
     QCOMPARE(f.choosers.asked.size(), size_t(2));
     QCOMPARE(f.window->CurrentPath(), f.Path("named.cln"));
   }

@@ -146,8 +146,11 @@ class TestKestrelDlg : public QObject {
 
   void failedReadLeavesANewDocument() {
     WindowFixture f;
-    QVERIFY(!f.window->ReadFile(f.Write("bad.cln", "[Settings]\r\nEncrypted=1\r\n")));
-    QCOMPARE(Warnings(f.messages), QString("Cannot edit encrypted plug-ins"));
+    const QString bad = f.Write("bad.cln", "[Settings]\r\nEncrypted=1\r\n");
+    QVERIFY(!f.window->ReadFile(bad));
+    // The reader's message first, then the file and why.
+    QVERIFY(Warnings(f.messages).startsWith("Cannot edit encrypted plug-ins\n\n" + bad + "\n"));
+    QVERIFY(Warnings(f.messages).contains("\nLine 2: Encrypted reads as 1"));
     QCOMPARE(f.Edit("filenameEdit")->text(), QString("Untitled"));
     QVERIFY(f.window->CurrentPath().isEmpty());
   }
@@ -275,14 +278,15 @@ class TestKestrelDlg : public QObject {
     QVERIFY2(driver.text.contains(logs_action), qPrintable(driver.text));
 
     f.List().SetRowChecked(0, false);
-    f.Button("testButton")->click();  // answered No: tests the file as saved
+    f.messages.save_answers.push_back(SaveChoice::kDiscard);
+    f.Button("testButton")->click();  // Don't Save: tests the file as saved
     QCOMPARE(f.messages.questions,
              std::vector<std::u16string>{u"Plug-in has been modified.\n\nDo you want to save it before testing?"});
     QCOMPARE(driver.dialogs, 2);
     QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
     QVERIFY(driver.text.contains(logs_action));
 
-    f.messages.answers.push_back(true);  // Yes: written to the current path, no dialog
+    f.messages.save_answers.push_back(SaveChoice::kSave);  // written to the current path, no dialog
     f.Button("testButton")->click();
     QVERIFY(f.choosers.asked.empty());
     QCOMPARE(driver.dialogs, 3);
@@ -519,6 +523,7 @@ class TestKestrelDlg : public QObject {
   // as the command line gives it.
   void nonUtf8NameOpensAndSavesInPlace() {
     WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
     const std::filesystem::path path = std::filesystem::path(f.dir.path().toStdString()) / "caf\xe9.cln";
     std::ofstream(path, std::ios::binary) << testing::kExamplePlugin;
     QVERIFY(f.window->OpenHostFile(path));
@@ -535,6 +540,7 @@ class TestKestrelDlg : public QObject {
   // F1 opens the guide, not About; Test is in the Test menu too.
   void helpAndTestMenu() {
     WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
     QTest::keyClick(f.window.get(), Qt::Key_F1);
     QCOMPARE(f.dialogs.help_runs, 1);
     QCOMPARE(f.dialogs.about_runs, 0);

@@ -123,7 +123,7 @@ class TestMnemonics : public QObject {
     for (QWidget* window : std::initializer_list<QWidget*>{f.window.get(), &registry, &disk, &groups, &exports, &test, &help})
       for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->toolTip().isEmpty()) bare << window->metaObject()->className() + QString(": ") + button->text();
-    QCOMPARE(bare, QStringList());
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(" | ")));
   }
 
   // The registry dialog opens on the key path; Tab goes from it to the
@@ -136,6 +136,7 @@ class TestMnemonics : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&registry));
     auto* key = testing::Child<QLineEdit>(&registry, "keyEdit");
     QCOMPARE(QApplication::focusWidget(), key);
+    QTest::keyClicks(key, "Software\\Example");  // the action's options open with a key
     QTest::keyClick(key, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("deleteKeyRadio"));
     const std::pair<Qt::Key, const char*> letters[] = {

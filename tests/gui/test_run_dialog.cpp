@@ -410,7 +410,11 @@ class TestTestDlg : public QObject {
     QCOMPARE(text->textAfterOffset(results_at, QAccessible::LineBoundary, &start, &end),
              QStringLiteral("Files Deleted\t: 1\n"));
     QCOMPARE(text->textBeforeOffset(0, QAccessible::LineBoundary, &start, &end), QString());
-    QVERIFY(text->attributes(results_at, &start, &end).contains(QStringLiteral("bold")));
+    const int error_at = int(view->toPlainText().indexOf(QStringLiteral("\tError")) + 1);
+    const QString error_style = text->attributes(error_at, &start, &end);
+    QVERIFY2(error_style.contains(QStringLiteral("bold")) && error_style.contains(QStringLiteral("color")),
+             qPrintable(error_style));
+    QVERIFY(start <= error_at && error_at < end);
 
     // The caret and the selection are the view's, both ways.
     QCOMPARE(text->cursorPosition(), 0);

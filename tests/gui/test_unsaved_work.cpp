@@ -269,6 +269,7 @@ class TestUnsavedWork : public QObject {
   // The window's own saves raise nothing.
   void fileChangedOnDisk() {
     WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
     QVERIFY(f.window->ReadFile(f.Write("a.cln", testing::kExamplePlugin)));
     QWidget* bar = Child<QWidget>(f.window.get(), "fileChangedBar");
     QVERIFY(!bar->isVisible());

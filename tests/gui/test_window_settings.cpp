@@ -63,7 +63,7 @@ class TestWindowSettings : public QObject {
     QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(f.choosers.asked.size(), size_t(1));
     QTest::keyClick(field, Qt::Key_F1);
-    QCOMPARE(f.dialogs.about_runs, 1);
+    QCOMPARE(f.dialogs.help_runs, 1);
     QTest::keyClick(field, Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_F5);
     QCOMPARE(f.messages.questions.size(), size_t(2));  // Test, twice: "has to be saved"
