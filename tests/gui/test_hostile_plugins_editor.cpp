@@ -84,6 +84,11 @@ class TestHostilePluginsEditor : public QObject {
     bytes.clear();
 
     QCOMPARE(f.window->ReadFile(path), loaded);
+    // The reader's messages, without the file and reasons a refusal adds.
+    for (std::u16string& warning : f.messages.warnings) {
+      const size_t named = warning.find(u"\n\n" + path.toStdU16String());
+      if (named != std::u16string::npos) warning.resize(named);
+    }
     QCOMPARE(Warnings(f.messages), warnings);
     QCOMPARE(f.List().RowCount(), rows);
     QCOMPARE(FirstRowGroup(f.List()), group);
