@@ -186,10 +186,11 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   EditorDialogs& dialogs_;
   PluginDocument document_;
   CTestResults test_results_;
-  std::unique_ptr<RefusalExplainingSink> read_messages_;
   CListCtrl_Category_Groups* list_ctrl_ = nullptr;
   std::unique_ptr<ActionsList> actions_;
   QUndoStack undo_stack_;
+  // The actions list's messages: the reader's refusals get their reasons.
+  std::unique_ptr<RefusalExplainingSink> read_messages_;
 
   enum { kFilenameField, kProviderField, kVersionField, kDescriptionField, kFieldCount };
   // What each field showed before the author's last keystroke.

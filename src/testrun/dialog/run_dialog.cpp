@@ -374,9 +374,14 @@ void CTestDlg::SetNote(const QStringList& lines) {
   log_->AppendLines(note_, {});
 }
 
-QString CTestDlg::LogFileText() const {
+QString CTestDlg::SavedLogText() const {
   QString text;
   for (const QString& line : note_) text += line + QStringLiteral("\r\n");
+  return text + LogFileText();
+}
+
+QString CTestDlg::LogFileText() const {
+  QString text;
   for (size_t i = 0; i < next_line_; ++i) {
     text += QString::fromStdU16String(results_.CopyLine(i));
     text += QStringLiteral("\r\n");
@@ -398,7 +403,7 @@ bool CTestDlg::SaveLog() {
   // Written whole or not at all: an old file of that name stays until the new one is complete.
   QSaveFile file(*chosen);
   if (file.open(QIODevice::WriteOnly)) {
-    file.write(LogFileText().toUtf8());
+    file.write(SavedLogText().toUtf8());
     if (file.commit()) return true;
   }
   messages_.Warning(
@@ -406,7 +411,7 @@ bool CTestDlg::SaveLog() {
   return false;
 }
 
-void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(LogFileText()); }
+void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(SavedLogText()); }
 
 bool CTestDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == log_ && event->type() == QEvent::FontChange && complete_) AlignTotals(*log_);

@@ -74,10 +74,12 @@ class CTestDlg : public QDialog {
   // copied and saved with it. Set before the dialog is shown.
   void SetNote(const QStringList& lines);
 
-  // The log as a text file holds it: the note, then every line shown so far,
-  // each ended by CR LF, line breaks inside a line as the log holds them.
+  // The run's log as a text file holds it: every line shown so far, each
+  // ended by CR LF, line breaks inside a line as the log holds them.
   QString LogFileText() const;
-  // Asks for a file and writes LogFileText to it; true when written.
+  // What Save Log writes and Copy All copies: the note, then LogFileText.
+  QString SavedLogText() const;
+  // Asks for a file and writes SavedLogText to it; true when written.
   bool SaveLog();
   // Puts the log on the clipboard as Save Log writes it.
   void CopyAll();
