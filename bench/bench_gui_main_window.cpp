@@ -31,6 +31,7 @@ class Silent : public MessageSink, public PathChoosers, public ProgramStarter, p
   void Warning(std::u16string_view) override {}
   bool AskYesNo(std::u16string_view) override { return false; }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+  std::optional<QString> ChooseHiddenFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
   std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogRequest&) override { return std::nullopt; }
   std::optional<QString> ChooseSaveFile(QWidget*, const FileDialogRequest&) override { return std::nullopt; }
   QString FindProgram(const QString&) const override { return {}; }
@@ -47,6 +48,7 @@ class Silent : public MessageSink, public PathChoosers, public ProgramStarter, p
   }
   std::optional<bool> RunGroupsDialog(QWidget*, CGroupedList&, bool) override { return std::nullopt; }
   void RunAboutDialog(QWidget*) override {}
+  void RunHelpDialog(QWidget*) override {}
   std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
       QWidget*, const std::vector<std::filesystem::path>&) override {
     return std::nullopt;

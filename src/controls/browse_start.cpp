@@ -27,6 +27,25 @@ QString ExistingHostFolder(QString path) {
 
 }  // namespace
 
+QString KeepTypedVariables(const QString& typed, const QString& chosen, const SystemInfo& system) {
+  if (!typed.contains(u'%') || typed.contains(u'|')) return chosen;
+  QStringList parts = typed.split(u'\\');
+  while (!parts.isEmpty() && parts.back().isEmpty()) parts.pop_back();
+  for (qsizetype count = parts.size(); count > 0; --count) {
+    const QString start = parts.mid(0, count).join(u'\\');
+    if (!start.contains(u'%')) break;
+    std::u16string expanded = start.toStdU16String();
+    ExpandPathVariables(expanded, u"", system);
+    QString folder = QString::fromStdU16String(expanded);
+    while (folder.endsWith(u'\\')) folder.chop(1);
+    // A variable the system does not know, or nothing but a drive left.
+    if (folder.contains(u'%') || folder.size() < 3) continue;
+    if (chosen.startsWith(folder + u'\\', Qt::CaseInsensitive)) return start + chosen.mid(folder.size());
+    if (chosen.compare(folder, Qt::CaseInsensitive) == 0) return start;
+  }
+  return chosen;
+}
+
 QString TypedPathFolder(const QString& typed, const FileSystem& files, const SystemInfo* system) {
   QString text = typed.section(u'|', 0, 0).trimmed();
   if (text.isEmpty()) return {};

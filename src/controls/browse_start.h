@@ -19,6 +19,13 @@ class SystemInfo;
 // Empty when the text names no folder that exists.
 QString TypedPathFolder(const QString& typed, const FileSystem& files, const SystemInfo* system);
 
+// The browsed Windows path `chosen` as the author would write it under the
+// typed `typed`: the longest start of `typed` that holds path variables and,
+// expanded with `system`, is a folder `chosen` lies in, followed by the rest
+// of `chosen` ("%APPDATA%\Tool" and "C:\users\ann\AppData\Roaming\Tool\Logs\"
+// give "%APPDATA%\Tool\Logs\"). `chosen` itself when no such start exists.
+QString KeepTypedVariables(const QString& typed, const QString& chosen, const SystemInfo& system);
+
 // The folder to open for `typed`: TypedPathFolder, else the prefix's drive C:
 // (its drive_c when no drive C: is mapped), else `home`.
 QString BrowseStartFolder(const QString& typed, const FileSystem& files, const SystemInfo* system,

@@ -111,6 +111,11 @@ QString CFileEditCtrl::WindowsForm(const QString& host_path) const {
   return windows ? ToQString(*windows) : host_path;
 }
 
+QString CFileEditCtrl::KeepVariables(const QString& chosen) const {
+  // The world was loaded to open the browser where the typed variables point.
+  return world_ ? KeepTypedVariables(text(), chosen, world_->system()) : chosen;
+}
+
 void CFileEditCtrl::SetWinePrefix(std::filesystem::path prefix) {
   prefix_ = std::move(prefix);
   world_.reset();
@@ -160,6 +165,7 @@ bool CFileEditCtrl::BrowseForFolder() {
       QString path = WindowsForm(*folder);
       const QChar separator = path.startsWith(u'/') ? u'/' : u'\\';
       if (!path.endsWith(separator)) path += separator;
+      path = KeepVariables(path);
       if (Notify(kBrowseResult, &path)) {
         setText(path);
         set = true;
@@ -176,7 +182,7 @@ void CFileEditCtrl::BrowseForFile() {
   FileDialogRequest request;
   request.folder = folder_source_ ? folder_source_() : BrowseFolder();
   if (std::optional<QString> file = choosers_.ChooseOpenFile(this, request)) {
-    const QString path = WindowsForm(*file);
+    const QString path = KeepVariables(WindowsForm(*file));
     if (Notify(kBrowseResult, &path)) setText(path);
   } else {
     Notify(kBrowseResult, nullptr);

@@ -88,6 +88,8 @@ class CFileEditCtrl : public QLineEdit {
 
   // The Windows form of a host path, or the path itself when no drive holds it.
   QString WindowsForm(const QString& host_path) const;
+  // A browsed path under the typed one keeps the typed path variables.
+  QString KeepVariables(const QString& chosen) const;
 
  protected:
   bool event(QEvent* event) override;

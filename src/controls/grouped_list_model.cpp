@@ -4,6 +4,7 @@
 
 #include "controls/action_images.h"
 #include "controls/qt_text.h"
+#include "document/row_texts.h"
 
 namespace kestrel {
 namespace {
@@ -13,9 +14,17 @@ namespace {
 quintptr ParentKey(int group_id) { return quintptr(uint32_t(group_id)) + 1; }
 int GroupIdOfKey(quintptr key) { return int(uint32_t(key - 1)); }
 
-QString ShownText(std::u16string_view text) {
+// A path keeps its end, where two long keys differ; other texts their start.
+QString ShownText(std::u16string_view text, bool keep_end) {
   const size_t most = CGroupedListModel::kMaxShownChars;
   if (text.size() <= most) return ToQString(text);
+  if (keep_end) {
+    size_t head = most / 2;
+    if (QChar::isHighSurrogate(text[head - 1])) --head;  // keep pairs whole
+    size_t tail = text.size() - (most - head);
+    if (QChar::isLowSurrogate(text[tail])) ++tail;
+    return ToQString(text.substr(0, head)) + QChar(0x2026) + ToQString(text.substr(tail));
+  }
   const size_t cut = QChar::isHighSurrogate(text[most - 1]) ? most - 1 : most;  // keep pairs whole
   return ToQString(text.substr(0, cut)) + QChar(0x2026);
 }
@@ -297,6 +306,14 @@ QVariant CGroupedListModel::data(const QModelIndex& index, int role) const {
       case Qt::DisplayRole: return ToQString(list_.GroupTitle(id));
       case kSubtitleRole: return ToQString(list_.GroupSubtitle(id));
       case kIsGroupRole: return true;
+      case kGroupOffRole: return !list_.GroupChecked(id);
+      case Qt::AccessibleTextRole: {
+        QString text = ToQString(list_.GroupTitle(id));
+        const std::u16string subtitle = list_.GroupSubtitle(id);
+        if (!subtitle.empty()) text += QStringLiteral(", ") + ToQString(subtitle);
+        if (!list_.GroupChecked(id)) text += QStringLiteral(", switched off");
+        return text;
+      }
       default: return {};
     }
   }
@@ -304,7 +321,8 @@ QVariant CGroupedListModel::data(const QModelIndex& index, int role) const {
   if (row < 0) return {};
   const ListRow& item = list_.Row(row);
   switch (role) {
-    case Qt::DisplayRole: return ShownText(item.texts[size_t(index.column())]);
+    case Qt::DisplayRole: return ShownText(item.texts[size_t(index.column())], index.column() == kPathColumn);
+    case kGroupOffRole: return !list_.GroupChecked(item.group_id);
     case Qt::DecorationRole: return index.column() == 0 ? QVariant(ActionIcon(item.image)) : QVariant();
     case Qt::CheckStateRole:
       return index.column() == 0 ? QVariant(item.checked ? Qt::Checked : Qt::Unchecked) : QVariant();

@@ -25,6 +25,9 @@ class CGroupedListModel : public QAbstractItemModel, private GroupedListObserver
   // Extra data of a group item.
   static constexpr int kSubtitleRole = Qt::UserRole + 1;
   static constexpr int kIsGroupRole = Qt::UserRole + 2;
+  // True for a group switched off, and for the rows of one: the test run
+  // leaves them out.
+  static constexpr int kGroupOffRole = Qt::UserRole + 3;
   // A cell shows at most this many characters of its text, then "\u2026": the
   // view lays out the whole text on every paint and sizing, which takes
   // minutes for a line of millions of characters, and no column is wide

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/row_texts.h"
+
 namespace kestrel {
 namespace {
 
@@ -50,8 +52,14 @@ class GroupHeaderDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool off = index.data(CGroupedListModel::kGroupOffRole).toBool();
     if (!index.data(CGroupedListModel::kIsGroupRole).toBool()) {
-      QStyledItemDelegate::paint(painter, option, index);
+      QStyleOptionViewItem shown(option);
+      // A long path shows its start and its end, where keys differ.
+      if (index.column() == kPathColumn) shown.textElideMode = Qt::ElideMiddle;
+      // The rows of a group switched off are greyed: the test run leaves them out.
+      if (off) shown.state &= ~QStyle::State_Enabled;
+      QStyledItemDelegate::paint(painter, shown, index);
       return;
     }
     painter->save();
@@ -60,11 +68,12 @@ class GroupHeaderDelegate : public QStyledItemDelegate {
     QFont bold = option.font;
     bold.setBold(true);
     const QString title = index.data(Qt::DisplayRole).toString();
-    const QString subtitle = index.data(CGroupedListModel::kSubtitleRole).toString();
+    QString subtitle = index.data(CGroupedListModel::kSubtitleRole).toString();
+    if (off) subtitle += subtitle.isEmpty() ? QStringLiteral("Switched off") : QStringLiteral(", switched off");
     const QFontMetrics bold_metrics(bold);
     const QFontMetrics metrics(option.font);
 
-    QColor title_colour = palette.color(QPalette::Link);
+    QColor title_colour = off ? palette.color(QPalette::Disabled, QPalette::Text) : palette.color(QPalette::Link);
     painter->setFont(bold);
     painter->setPen(title_colour);
     const int title_width = bold_metrics.horizontalAdvance(title);

@@ -23,6 +23,19 @@ std::optional<QString> QtPathChoosers::ChooseFolder(QWidget* owner, const QStrin
   return chosen;
 }
 
+std::optional<QString> QtPathChoosers::ChooseHiddenFolder(QWidget* owner, const QString& folder,
+                                                          const QString& title) {
+  QFileDialog dialog(owner, title, folder);
+  dialog.setObjectName(QStringLiteral("folderChooser"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Qt's own dialog: the desktop's may not be told to show hidden folders.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFilter(dialog.filter() | QDir::Hidden);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
 std::optional<QString> QtPathChoosers::ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) {
   return RunFileDialog(owner, request, false);
 }

@@ -23,6 +23,9 @@ class PathChoosers {
   virtual ~PathChoosers() = default;
   // nullopt when the user cancels. The chooser opens in `folder`; empty: its own choice.
   virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) = 0;
+  // The same with a title of its own, showing hidden folders too (a Wine
+  // prefix is mostly ~/.wine).
+  virtual std::optional<QString> ChooseHiddenFolder(QWidget* owner, const QString& folder, const QString& title) = 0;
   // An existing file.
   virtual std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) = 0;
   virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogRequest& request) = 0;
@@ -31,6 +34,7 @@ class PathChoosers {
 class QtPathChoosers : public PathChoosers {
  public:
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& folder) override;
+  std::optional<QString> ChooseHiddenFolder(QWidget* owner, const QString& folder, const QString& title) override;
   std::optional<QString> ChooseOpenFile(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QString> ChooseSaveFile(QWidget* owner, const FileDialogRequest& request) override;
 };

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -114,6 +115,10 @@ void CAddDiskActionDlg::BuildControls() {
   subfolders_ = check("Search within s&ubfolders too", action_box, "subfoldersCheck");
   clean_subfolders_ = check("Delete empty su&bfolders after cleaning", action_box, "cleanSubfoldersCheck");
   ini_ = radio("Delete &INI file section/key", action_box, "iniRadio");
+  // The pattern field has no label of its own: the option's letter chooses
+  // the option and goes on into the field.
+  pattern_edit_->setAccessibleName(QStringLiteral("File names to match"));
+  matching_files_->installEventFilter(this);
   ini_file_edit_ = path_edit(action_box, "iniFileEdit");
   section_edit_ = new QLineEdit(action_box);
   section_edit_->setObjectName(QStringLiteral("sectionEdit"));
@@ -178,6 +183,15 @@ void CAddDiskActionDlg::BuildControls() {
   connect(path_edit_, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
   connect(ok_, &QPushButton::clicked, this, [this] { Ok(); });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool CAddDiskActionDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == matching_files_ && event->type() == QEvent::Shortcut && matching_files_->isEnabled()) {
+    matching_files_->click();
+    pattern_edit_->setFocus(Qt::ShortcutFocusReason);
+    return true;
+  }
+  return CActionDlgBase::eventFilter(watched, event);
 }
 
 void CAddDiskActionDlg::Opening() {
@@ -263,7 +277,7 @@ void CAddDiskActionDlg::TakePath(CFileEditCtrl* edit, const QString& path) {
   for (qsizetype i = 1; i < items.size(); ++i)
     if (!items[i].contains(u'\\')) names << items[i];
   edit->setText(names.join(u'|'));
-  if (edit != exclusion_edit_ && first.has_folder) path_edit_->setText(first.folder);
+  if (edit != exclusion_edit_ && first.has_folder) path_edit_->setText(path_edit_->KeepVariables(first.folder));
 }
 
 QLineEdit* CAddDiskActionDlg::EditOf(InputField field) const {

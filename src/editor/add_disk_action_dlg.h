@@ -35,6 +35,9 @@ class CAddDiskActionDlg : public CActionDlgBase {
   void SetAction(const DISKACTION& action) { action_ = action; }
   const DISKACTION& Action() const { return action_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildControls();
   void Opening() override;

@@ -70,7 +70,7 @@ CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
 
 void CAddRegActionDlg::BuildControls() {
   // Registry Key
-  auto* key_box = new QGroupBox(QStringLiteral("Registry &Key"), this);
+  auto* key_box = new QGroupBox(QStringLiteral("Registry Key"), this);
   root_choice_ = new QComboBox(key_box);
   root_choice_->setObjectName(QStringLiteral("rootChoice"));
   root_choice_->setMinimumWidth(DialogUnitsX(this, 104));
@@ -84,11 +84,17 @@ void CAddRegActionDlg::BuildControls() {
   key_edit_->setObjectName(QStringLiteral("keyEdit"));
   key_edit_->setMinimumWidth(DialogUnitsX(this, 303));
   auto* key_layout = new QGridLayout(key_box);
-  key_layout->addWidget(root_choice_, 0, 0);
-  key_layout->addWidget(backslash, 0, 1);
-  key_layout->setColumnStretch(2, 1);
-  key_layout->addWidget(registry_editor_, 0, 3);
-  key_layout->addWidget(key_edit_, 1, 0, 1, 4);
+  auto* root_label = new QLabel(QStringLiteral("&Root"), key_box);
+  root_label->setBuddy(root_choice_);
+  auto* key_label = new QLabel(QStringLiteral("&Key"), key_box);
+  key_label->setBuddy(key_edit_);
+  key_layout->addWidget(root_label, 0, 0);
+  key_layout->addWidget(root_choice_, 0, 1);
+  key_layout->addWidget(backslash, 0, 2);
+  key_layout->setColumnStretch(3, 1);
+  key_layout->addWidget(registry_editor_, 0, 4);
+  key_layout->addWidget(key_label, 1, 0);
+  key_layout->addWidget(key_edit_, 1, 1, 1, 4);
 
   // Action
   auto* action_box = new QGroupBox(QStringLiteral("Action"), this);
@@ -145,11 +151,12 @@ void CAddRegActionDlg::BuildControls() {
   layout->addStretch(1);
   layout->addLayout(bottom.layout);
 
-  // Tab order of the template.
-  QWidget* order[] = {root_choice_,       registry_editor_,    key_edit_,           delete_key_,
-                      keep_empty_key_,    delete_value_,       value_name_edit_,    delete_value_list_,
-                      values_prefix_edit_, delete_subkey_list_, subkeys_prefix_edit_, group_choice_,
-                      ok_,                cancel_};
+  // The root, the key, then the action: the registry editor, a helper,
+  // does not stand between the key and what follows it.
+  QWidget* order[] = {root_choice_,        key_edit_,           delete_key_,         keep_empty_key_,
+                      delete_value_,       value_name_edit_,    delete_value_list_,  values_prefix_edit_,
+                      delete_subkey_list_, subkeys_prefix_edit_, group_choice_,       ok_,
+                      cancel_,             registry_editor_};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(kinds_, &QButtonGroup::buttonClicked, this, [this] { UpdateControls(); });
@@ -201,6 +208,8 @@ void CAddRegActionDlg::Opening() {
   // name and a backslash moves that root into the root choice.
   key_edit_->setText(ToQString(action_.key_path));
   UpdateControls();
+  // The key path is what the author comes to write.
+  key_edit_->setFocus();
 }
 
 void CAddRegActionDlg::UpdateControls() {

@@ -1,6 +1,7 @@
 #include "editor/editor_dialogs.h"
 
 #include "editor/about_dlg.h"
+#include "editor/help_dlg.h"
 #include "editor/add_disk_action_dlg.h"
 #include "editor/add_reg_action_dlg.h"
 #include "editor/editor_services.h"
@@ -42,6 +43,11 @@ std::optional<bool> QtEditorDialogs::RunGroupsDialog(QWidget* parent, CGroupedLi
 
 void QtEditorDialogs::RunAboutDialog(QWidget* parent) {
   CAboutDlg dialog(parent);
+  dialog.exec();
+}
+
+void QtEditorDialogs::RunHelpDialog(QWidget* parent) {
+  CHelpDlg dialog(parent);
   dialog.exec();
 }
 

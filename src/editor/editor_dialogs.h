@@ -40,6 +40,8 @@ class EditorDialogs {
   // nullopt after Cancel (group additions and removals stay either way).
   virtual std::optional<bool> RunGroupsDialog(QWidget* parent, CGroupedList& groups, bool show_groups) = 0;
   virtual void RunAboutDialog(QWidget* parent) = 0;
+  // The short guide (F1).
+  virtual void RunHelpDialog(QWidget* parent) = 0;
   // The list of registry exports for test runs, starting from `exports`;
   // the edited list after OK, nullopt after Cancel.
   virtual std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
@@ -56,6 +58,7 @@ class QtEditorDialogs : public EditorDialogs {
                                                                   const DISKACTION& action, int group_id) override;
   std::optional<bool> RunGroupsDialog(QWidget* parent, CGroupedList& groups, bool show_groups) override;
   void RunAboutDialog(QWidget* parent) override;
+  void RunHelpDialog(QWidget* parent) override;
   std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
       QWidget* parent, const std::vector<std::filesystem::path>& exports) override;
 

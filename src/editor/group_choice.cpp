@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include "controls/dialog_units.h"
@@ -23,7 +24,12 @@ GroupChoiceRow MakeGroupChoiceRow(QWidget* dialog, int choice_width_dialog_units
   row.cancel->setObjectName(QStringLiteral("cancelButton"));
   row.cancel->setAutoDefault(false);
   for (QPushButton* button : {row.ok, row.cancel}) button->setMinimumWidth(DialogUnitsX(dialog, 50));
+  auto* label = new QLabel(QStringLiteral("&Group"), dialog);
+  label->setBuddy(row.choice);
+  row.ok->setToolTip(QStringLiteral("Takes the action into the plug-in, in the chosen group"));
+  row.cancel->setToolTip(QStringLiteral("Closes the dialog without changing the plug-in"));
   row.layout = new QHBoxLayout;
+  row.layout->addWidget(label);
   row.layout->addWidget(row.choice);
   row.layout->addStretch(1);
   row.layout->addWidget(row.ok);

@@ -104,6 +104,8 @@ void CGroupsDlg::BuildControls() {
     remove_[which] = new QPushButton(QString::fromLatin1(remove_texts[which]), box);
     remove_[which]->setObjectName(QString::fromLatin1(names[which]) + QStringLiteral("Remove"));
     remove_[which]->setEnabled(false);
+    add_[which]->setToolTip(QStringLiteral("Adds a group and lets you name it"));
+    remove_[which]->setToolTip(QStringLiteral("Removes the selected group"));
     for (QPushButton* button : {add_[which], remove_[which]}) {
       button->setAutoDefault(false);
       button->setMinimumWidth(DialogUnitsX(this, 43));
@@ -132,6 +134,8 @@ void CGroupsDlg::BuildControls() {
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   cancel_->setAutoDefault(false);
   for (QPushButton* button : {ok_, cancel_}) button->setMinimumWidth(DialogUnitsX(this, 50));
+  ok_->setToolTip(QStringLiteral("Keeps the groups as they are now"));
+  cancel_->setToolTip(QStringLiteral("Closes the dialog; groups added or removed stay"));
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(show_groups_box_);
   bottom->addStretch();

@@ -1,6 +1,7 @@
 #include "editor/kestrel_app.h"
 
-#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 #include <QIcon>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ CKestrelApp::CKestrelApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(QStringLiteral(KESTREL_VERSION));
   setDesktopFileName(QStringLiteral("kestrel"));
   setWindowIcon(ApplicationIcon());
+  // Qt has taken its own options out of argv by now.
+  if (argc > 1 && argv[1] != nullptr) file_argument_ = argv[1];
 }
 
 int CKestrelApp::Run() {
@@ -34,9 +37,13 @@ int CKestrelApp::Run() {
   QtEditorDialogs dialogs(services.Services());
   CKestrelDlg window(services.Services(), dialogs);
 
-  // Qt has taken its own options out of the arguments by now.
-  const QStringList args = arguments();
-  if (args.size() > 1 && !args.at(1).isEmpty()) window.OpenFile(QFileInfo(args.at(1)).absoluteFilePath());
+  // The file as its bytes, as the command line gave it: a name that is not
+  // UTF-8 would not survive a QString.
+  if (!file_argument_.empty()) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file_argument_, error);
+    window.OpenHostFile(error ? std::filesystem::path(file_argument_) : absolute);
+  }
   window.exec();
   return 0;
 }

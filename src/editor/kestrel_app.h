@@ -3,6 +3,7 @@
 // the end of the program when the window closes.
 
 #include <QApplication>
+#include <string>
 
 namespace kestrel {
 
@@ -15,6 +16,9 @@ class CKestrelApp : public QApplication {
   // the command line (as the desktop passes one it opens with the editor) is
   // read into the window first.
   int Run();
+
+ private:
+  std::string file_argument_;  // the system's bytes; empty: none
 };
 
 }  // namespace kestrel

@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +38,7 @@
 #include "editor/problems_list.h"
 #include "editor/qt_message_sink.h"
 #include "editor/recent_files.h"
+#include "editor/refusal_reasons.h"
 #include "editor/saved_plugin_test.h"
 #include "editor/text_editor.h"
 #include "editor/world_chooser.h"
@@ -86,7 +89,8 @@ CKestrelDlg::CKestrelDlg(EditorServices& services, EditorDialogs& dialogs, QWidg
   BuildControls();
   BuildMenu();
 
-  actions_ = std::make_unique<ActionsList>(document_, list_ctrl_->List(), services_.messages);
+  read_messages_ = std::make_unique<RefusalExplainingSink>(services_.messages);
+  actions_ = std::make_unique<ActionsList>(document_, list_ctrl_->List(), *read_messages_);
   actions_->SetView(this);
   // The flag the writer and Test look at follows the stack; only a New
   // document, untouched, is marked modified while its stack is clean.
@@ -183,11 +187,56 @@ void CKestrelDlg::BuildControls() {
   edit_button_ = Button("E&dit...", "editButton", 40, actions_box);
   remove_button_ = Button("Re&move", "removeButton", 48, actions_box);
   KeepFocusOnClick(remove_button_);
+  const std::pair<QPushButton*, const char*> tips[] = {
+      {new_button_, "Starts a new plug-in (Ctrl+N)"},
+      {open_button_, "Opens a plug-in file (Ctrl+O)"},
+      {save_button_, "Saves the plug-in in its file (Ctrl+S); File > Save As... saves it under another name"},
+      {test_button_, "Shows what the saved plug-in would delete in the chosen Wine prefix, deleting nothing "
+                     "(Ctrl+T, F5)"},
+      {add_registry_button_, "Adds an action that deletes registry keys or values"},
+      {add_file_folder_button_, "Adds an action that deletes files, folders or INI file entries"},
+      {edit_button_, "Edits the selected action (Enter)"},
+      {remove_button_, "Removes the selected action (Delete)"}};
+  for (const auto& [button, tip] : tips) button->setToolTip(QString::fromLatin1(tip));
   auto* row_buttons = new QHBoxLayout;
   for (QPushButton* button : {add_registry_button_, add_file_folder_button_, edit_button_, remove_button_})
     row_buttons->addWidget(button);
   row_buttons->addStretch();
+  // Another program changed or removed the file: said over the list.
+  auto* bar = new QFrame(actions_box);
+  bar->setFrameShape(QFrame::StyledPanel);
+  file_bar_ = bar;
+  file_bar_->setObjectName(QStringLiteral("fileChangedBar"));
+  file_bar_->setAutoFillBackground(true);
+  file_bar_->setBackgroundRole(QPalette::ToolTipBase);
+  file_bar_text_ = new QLabel(file_bar_);
+  file_bar_text_->setObjectName(QStringLiteral("fileChangedText"));
+  file_bar_text_->setTextFormat(Qt::PlainText);
+  file_bar_text_->setWordWrap(true);
+  file_bar_text_->setForegroundRole(QPalette::ToolTipText);
+  reload_button_ = Button("Reload from Dis&k", "reloadButton", 50, file_bar_);
+  reload_button_->setToolTip(QStringLiteral("Reads the file as it is now on disk; the window's changes are dropped"));
+  QPushButton* keep_button = Button("Keep &Window's Version", "keepMineButton", 50, file_bar_);
+  keep_button->setToolTip(QStringLiteral("Keeps the plug-in as the window shows it; saving writes it to the file"));
+  auto* bar_layout = new QHBoxLayout(file_bar_);
+  bar_layout->addWidget(file_bar_text_, 1);
+  bar_layout->addWidget(reload_button_);
+  bar_layout->addWidget(keep_button);
+  file_bar_->hide();
+  connect(reload_button_, &QPushButton::clicked, this, [this] {
+    const std::filesystem::path path = document_.current_path;
+    file_bar_->hide();
+    ReadHostFile(path);
+  });
+  connect(keep_button, &QPushButton::clicked, this, [this] {
+    file_bar_->hide();
+    list_ctrl_->setFocus();
+  });
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileChangedOnDisk(); });
+
   auto* actions_layout = new QVBoxLayout(actions_box);
+  actions_layout->addWidget(file_bar_);
   actions_layout->addWidget(list_ctrl_, 1);
   actions_layout->addLayout(row_buttons);
 
@@ -278,6 +327,7 @@ void CKestrelDlg::BuildMenu() {
   recent->setObjectName(QStringLiteral("recentMenu"));
   recent_files_ = new CRecentFiles(recent, services_.settings, [this](const QString& path) { OpenRecentFile(path); });
   add(file, "&Save", "saveItem", {QKeySequence::Save}, [this] { Save(); });
+  add(file, "Save &As...", "saveAsItem", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { SaveAs(); });
   file->addSeparator();
   add(file, "&Test", "testItem", {QKeySequence(Qt::CTRL | Qt::Key_T), QKeySequence(Qt::Key_F5)}, [this] { Test(); });
   file->addSeparator();
@@ -313,11 +363,18 @@ void CKestrelDlg::BuildMenu() {
   // The Windows world of test runs: the prefix and the registry exports.
   QMenu* test = bar->addMenu(QStringLiteral("Te&st"));
   test->setObjectName(QStringLiteral("testMenu"));
+  // The command itself too, where the author looks for it; its keys are File's.
+  QAction* test_item = test->addAction(QStringLiteral("&Test Plug-in"));
+  test_item->setObjectName(QStringLiteral("testMenuTestItem"));
+  connect(test_item, &QAction::triggered, this, [this] { Test(); });
+  test->addSeparator();
   world_chooser_ = new CTestWorldChooser(this, services_, dialogs_);
   world_chooser_->AddTo(test);
 
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-  add(help, "&About", "aboutItem", {QKeySequence::HelpContents}, [this] { About(); });
+  add(help, "Kestrel &Help", "helpItem", {QKeySequence(Qt::Key_F1)}, [this] { dialogs_.RunHelpDialog(this); });
+  help->addSeparator();
+  add(help, "&About", "aboutItem", {}, [this] { About(); });
 }
 
 void CKestrelDlg::ShowWorld() {
@@ -448,6 +505,59 @@ void CKestrelDlg::reject() {
   if (SaveOrDiscardChanges()) QDialog::reject();
 }
 
+void CKestrelDlg::keyPressEvent(QKeyEvent* event) {
+  // A dialog takes Escape for Cancel; in the main window it would end the
+  // program, undo history and last log with it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+// --- The file on disk ---
+
+void CKestrelDlg::WatchCurrentFile() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  stamp_.reset();
+  if (document_.current_path.empty()) return;
+  std::error_code error;
+  FileStamp stamp{std::filesystem::last_write_time(document_.current_path, error), 0};
+  if (!error) stamp.size = std::filesystem::file_size(document_.current_path, error);
+  if (!error) stamp_ = stamp;
+  watcher_->addPath(CurrentPath());
+}
+
+void CKestrelDlg::FileAgrees() {
+  disk_differs_ = false;
+  file_bar_->hide();
+  WatchCurrentFile();
+}
+
+void CKestrelDlg::FileChangedOnDisk() {
+  if (document_.current_path.empty()) return;
+  std::error_code error;
+  const bool exists = std::filesystem::exists(document_.current_path, error);
+  if (exists) {
+    FileStamp now{std::filesystem::last_write_time(document_.current_path, error), 0};
+    if (!error) now.size = std::filesystem::file_size(document_.current_path, error);
+    // A file replaced by renaming is no longer watched: watch the new one.
+    if (!watcher_->files().contains(CurrentPath())) watcher_->addPath(CurrentPath());
+    if (!error && stamp_ && now == *stamp_) return;  // the window's own write
+  }
+  const QString name = QFileInfo(CurrentPath()).fileName();
+  // The window now holds the only copy of its plug-in as it shows it: leaving
+  // asks first, and Save writes it back.
+  disk_differs_ = true;
+  UpdateTitle();
+  file_bar_text_->setText(
+      exists ? QStringLiteral("\"%1\" was changed by another program.").arg(name)
+             : QStringLiteral("\"%1\" was removed or renamed by another program. Save writes the plug-in again.")
+                   .arg(name));
+  reload_button_->setVisible(exists);
+  file_bar_->show();
+}
+
 void CKestrelDlg::UpdateTitle() {
   const QString name =
       document_.current_path.empty() ? QStringLiteral("Untitled") : QFileInfo(CurrentPath()).fileName();
@@ -532,6 +642,7 @@ void CKestrelDlg::ShowNewDocument() {
   checker_->Forget();
   problems_->SetProblems({});
   SetHint(filename_edit_, QStringLiteral(" New plug-in"));
+  FileAgrees();
   ShowFields();
   UpdateTitle();
 }
@@ -551,16 +662,27 @@ void CKestrelDlg::New() {
   list_ctrl_->setFocus();
 }
 
-bool CKestrelDlg::OpenFile(const QString& path) {
+bool CKestrelDlg::OpenFile(const QString& path) { return OpenHostFile(HostPath(path)); }
+
+bool CKestrelDlg::OpenHostFile(const std::filesystem::path& path) {
   if (!SaveOrDiscardChanges()) return false;
-  return ReadFile(path);
+  return ReadHostFile(path);
 }
 
-bool CKestrelDlg::ReadFile(const QString& path) {
+bool CKestrelDlg::ReadFile(const QString& path) { return ReadHostFile(HostPath(path)); }
+
+bool CKestrelDlg::ReadHostFile(const std::filesystem::path& host_path) {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(host_path.native()));
+  // A refusal names the file and says why.
+  struct Reading {
+    RefusalExplainingSink& sink;
+    ~Reading() { sink.SetReading({}, {}); }
+  } reading{*read_messages_};
+  read_messages_->SetReading(host_path, path.toStdU16String());
   bool read = false;
   try {
     BusyCursor busy;
-    read = ReadPlugin(*actions_, HostPath(path), services_.user_name);
+    read = ReadPlugin(*actions_, host_path, services_.user_name);
   } catch (const std::bad_alloc& out_of_memory) {
     // Mostly the file did not fit before New, and the document stays as it was.
     if (dynamic_cast<const DocumentLostForMemory*>(&out_of_memory)) {
@@ -606,6 +728,17 @@ void CKestrelDlg::Open() {
 }
 
 bool CKestrelDlg::Save() {
+  // A plug-in that has a file is written back to it, unless the author typed
+  // another name in the Filename box: that one is offered in the dialog.
+  TakeFields();
+  const bool in_place = !document_.current_path.empty() &&
+                        (document_.filename_field.empty() || document_.filename_field == PathText(document_.current_path));
+  return SaveTo(in_place ? std::optional<std::filesystem::path>(document_.current_path) : std::nullopt);
+}
+
+bool CKestrelDlg::SaveAs() { return SaveTo(std::nullopt); }
+
+bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
   TakeFields();
   if (document_.actions.empty() || list_ctrl_->List().RowCount() == 0) {
     services_.messages.Warning(u"Please add action(s)");
@@ -615,32 +748,36 @@ bool CKestrelDlg::Save() {
     services_.messages.Warning(*refusal);
     return false;
   }
-  std::u16string proposed = document_.filename_field;
-  if (proposed.empty()) proposed = PathText(document_.current_path);
-  if (proposed.empty()) proposed = u"Untitled.cln";
-  document_.filename_field = proposed;
+  if (!path) {
+    std::u16string proposed = document_.filename_field;
+    if (proposed.empty()) proposed = PathText(document_.current_path);
+    if (proposed.empty()) proposed = u"Untitled.cln";
+    document_.filename_field = proposed;
 
-  const QString name = Q(proposed);
-  const qsizetype slash = name.lastIndexOf(u'/');
-  QString folder = slash > 0 ? name.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = DocumentFolder();
+    const QString name = Q(proposed);
+    const qsizetype slash = name.lastIndexOf(u'/');
+    QString folder = slash > 0 ? name.left(slash) : slash == 0 ? QStringLiteral("/") : QString();
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = DocumentFolder();
 
-  FileDialogRequest request;
-  request.filter = QStringLiteral("Plug-in Files (*.cln)");
-  request.default_suffix = QStringLiteral("cln");
-  request.folder = folder;
-  request.file_name = QFileInfo(name).completeBaseName();
-  const std::optional<QString> chosen = services_.choosers.ChooseSaveFile(this, request);
-  if (!chosen) return false;
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save As");
+    request.filter = QStringLiteral("Plug-in Files (*.cln)");
+    request.default_suffix = QStringLiteral("cln");
+    request.folder = folder;
+    request.file_name = QFileInfo(name).completeBaseName();
+    const std::optional<QString> chosen = services_.choosers.ChooseSaveFile(this, request);
+    if (!chosen) return false;
+    path = HostPath(*chosen);
+  }
   BusyCursor busy;
-  const std::filesystem::path path = HostPath(*chosen);
-  if (WritePlugin(document_, list_ctrl_->List(), path, services_.messages) != WriteResult::kWritten) return false;
-  document_.current_path = path;
-  document_.filename_field = chosen->toStdU16String();
+  if (WritePlugin(document_, list_ctrl_->List(), *path, services_.messages) != WriteResult::kWritten) return false;
+  document_.current_path = *path;
+  document_.filename_field = PathText(*path);
   undo_stack_.setClean();
+  FileAgrees();
   ShowFields();
   UpdateTitle();
-  Remember(*chosen);
+  Remember(CurrentPath());
   return true;
 }
 
@@ -650,13 +787,15 @@ void CKestrelDlg::Test() {
   world.registry_exports = services_.registry_exports;
   TestSavedPlugin(TestCommandHost{
       this, services_.messages, services_.choosers, test_results_, [this] { return document_.current_path; },
-      [this] { return document_.modified; }, [this] { Save(); },
+      [this] { return HasUnsavedChanges(); }, [this] { Save(); },
       [this] {
         TakeFields();
         if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) !=
             WriteResult::kWritten)
           return false;
         undo_stack_.setClean();
+        FileAgrees();
+        UpdateTitle();
         return true;
       },
       std::move(world), services_.test_runs, &test_history_});

@@ -11,7 +11,10 @@
 #include <QString>
 #include <QUndoStack>
 #include <QUrl>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "document/actions_list.h"
 #include "document/plugin_document.h"
@@ -20,6 +23,7 @@
 #include "testrun/run_results.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +39,7 @@ class CTestWorldChooser;
 class CProblemsChecker;
 class CProblemsList;
 class EditorDialogs;
+class RefusalExplainingSink;
 struct EditorServices;
 
 // Asked before unsaved work would be replaced or the program would end.
@@ -63,8 +68,12 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   // The lines and totals of the last test run.
   CTestResults& TestResults() { return test_results_; }
   QUndoStack& UndoStack() { return undo_stack_; }
-  // Changes made since the document was last read, saved or made by New.
-  bool HasUnsavedChanges() const { return !undo_stack_.isClean(); }
+  // Changes made since the document was last read, saved or made by New; or
+  // its file was changed or removed by another program since.
+  bool HasUnsavedChanges() const { return !undo_stack_.isClean() || disk_differs_; }
+  // The bar over the list that says the file changed on disk; hidden while
+  // it has not.
+  QWidget* FileChangedBar() const { return file_bar_; }
   // Before the document is replaced or the window closes: when there are
   // unsaved changes, asks Save / Discard / Cancel. True when the caller may go
   // on: nothing to lose, saved, or discarded by the author's choice.
@@ -76,10 +85,17 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   // Opens a plug-in file (a dropped file, one named on the command line),
   // asking first about unsaved changes; false when it was not read.
   bool OpenFile(const QString& path);
+  // The same for a path as the system's bytes, which need not be UTF-8.
+  bool OpenHostFile(const std::filesystem::path& path);
   // Reads a plug-in file into the window without asking.
   bool ReadFile(const QString& path);
-  // True when the file was written.
+  bool ReadHostFile(const std::filesystem::path& path);
+  // Writes the plug-in to its file at once; one never saved, or whose
+  // Filename box names another file, asks for a name first. True when the
+  // file was written.
   bool Save();
+  // Always asks for the name.
+  bool SaveAs();
   // Makes sure the plug-in is saved (asking first), offers to save changes,
   // and tests the file on disk in the test dialog.
   void Test();
@@ -114,17 +130,20 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   QAction* UndoMenuItem() const { return undo_item_; }
   QAction* RedoMenuItem() const { return redo_item_; }
 
-  // Exit, the close box and Escape: asks about unsaved changes first.
+  // Exit and the close box: asks about unsaved changes first.
   void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
+  // Writes to `chosen`, or to the file the author names in the save dialog.
+  bool SaveTo(std::optional<std::filesystem::path> path);
   void BuildMenu();
   void ButtonsChanged(const ActionButtons& buttons) override;
   void SizeColumns() override;
@@ -158,6 +177,11 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void CheckProblemsInBackground();
   // The document with the header as the boxes show it.
   PluginDocument ShownDocument() const;
+  // The current file, watched for other programs' changes from its state now.
+  void WatchCurrentFile();
+  void FileChangedOnDisk();
+  // The window's document and its file are one again (read or written).
+  void FileAgrees();
 
   EditorServices& services_;
   EditorDialogs& dialogs_;
@@ -167,6 +191,8 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CListCtrl_Category_Groups* list_ctrl_ = nullptr;
   std::unique_ptr<ActionsList> actions_;
   QUndoStack undo_stack_;
+  // The actions list's messages: the reader's refusals get their reasons.
+  std::unique_ptr<RefusalExplainingSink> read_messages_;
 
   enum { kFilenameField, kProviderField, kVersionField, kDescriptionField, kFieldCount };
   // What each field showed before the author's last keystroke.
@@ -199,6 +225,20 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CTestWorldChooser* world_chooser_ = nullptr;
   QStatusBar* status_bar_ = nullptr;
   QLabel* world_status_ = nullptr;
+
+  QFileSystemWatcher* watcher_ = nullptr;
+  // When and how large the file was as last read or written here; a change
+  // seen with the same stamp is the window's own.
+  struct FileStamp {
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  std::optional<FileStamp> stamp_;
+  bool disk_differs_ = false;
+  QWidget* file_bar_ = nullptr;
+  QLabel* file_bar_text_ = nullptr;
+  QPushButton* reload_button_ = nullptr;
 };
 
 }  // namespace kestrel

@@ -54,6 +54,7 @@ CProblemsList::CProblemsList(QWidget* parent) : QWidget(parent) {
   use_button_ = new QPushButton(this);
   use_button_->setObjectName(QStringLiteral("useReplacementButton"));
   use_button_->setAutoDefault(false);
+  use_button_->setToolTip(QStringLiteral("Puts the suggested text into the action, as an edit that Undo takes back"));
   use_button_->hide();
 
   auto* layout = new QVBoxLayout(this);

@@ -13,8 +13,10 @@ int Run(QWidget* owner, std::u16string_view text, QMessageBox::StandardButtons b
                   QString::fromUtf16(text.data(), qsizetype(text.size())), buttons, owner);
   box.setDefaultButton(default_button);
   if (escape_button != QMessageBox::NoButton) box.setEscapeButton(escape_button);
-  // Each answer by its first letter (Save, Discard, Cancel; Yes, No; OK),
+  // Each answer by a letter of its own (Save, Don't Save, Cancel; Yes, No; OK),
   // where the style has not given the buttons mnemonics of its own.
+  // Discard keeps the file on disk as it is, which is what "Don't Save" says.
+  if (QAbstractButton* discard = box.button(QMessageBox::Discard)) discard->setText(QStringLiteral("Do&n't Save"));
   for (QAbstractButton* button : box.buttons())
     if (!button->text().contains(u'&')) button->setText(u'&' + button->text());
   // A message during a long step shows the usual cursor over its box.

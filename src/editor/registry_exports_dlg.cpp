@@ -41,6 +41,10 @@ CRegistryExportsDlg::CRegistryExportsDlg(EditorServices& services, std::vector<s
   remove_ = button("&Remove", "removeExportButton");
   up_ = button("Move &Up", "upButton");
   down_ = button("Move &Down", "downButton");
+  add->setToolTip(QStringLiteral("Adds a registry export (.reg file) to the list"));
+  remove_->setToolTip(QStringLiteral("Removes the selected export from the list; the file stays"));
+  up_->setToolTip(QStringLiteral("Moves the selected export up; exports are applied in list order"));
+  down_->setToolTip(QStringLiteral("Moves the selected export down"));
   auto* side = new QVBoxLayout;
   for (QPushButton* each : {add, remove_, up_, down_}) side->addWidget(each);
   side->addStretch();
@@ -53,6 +57,8 @@ CRegistryExportsDlg::CRegistryExportsDlg(EditorServices& services, std::vector<s
   box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
   box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
+  box->button(QDialogButtonBox::Ok)->setToolTip(QStringLiteral("Tests against these exports from now on"));
+  box->button(QDialogButtonBox::Cancel)->setToolTip(QStringLiteral("Keeps the exports as they were"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addLayout(middle, 1);

@@ -25,13 +25,28 @@ bool TestSavedPlugin(const TestCommandHost& host) {
   // A write that fails ends the command: testing the older file on disk would
   // show results for what the author asked to replace. The writer has said
   // what went wrong.
-  if (host.is_modified() && host.messages.AskYesNo(kModifiedBeforeTestQuestion) && !host.write()) return false;
+  bool changes_left = false;
+  if (host.is_modified()) {
+    switch (host.messages.AskSaveDiscardCancel(kModifiedBeforeTestQuestion)) {
+      case SaveChoice::kSave:
+        if (!host.write()) return false;
+        break;
+      case SaveChoice::kDiscard:
+        // Nothing is thrown away: the run reads the file on disk, and its
+        // log says so.
+        changes_left = true;
+        break;
+      case SaveChoice::kCancel:
+        return false;
+    }
+  }
 
   const std::filesystem::path plugin_path = host.current_path();
   TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);
   CTestDlg dialog(host.window, host.choosers, host.messages, host.results, LoggedPluginPath(plugin_path),
                   DescribeTestWorld(host.world), std::move(job));
   if (host.history) dialog.ComparePane()->SetPreviousRunLog(host.history->Last(plugin_path));
+  if (changes_left) dialog.SetNote({QString::fromStdU16String(kUnsavedChangesNote)});
   dialog.exec();
   if (host.history && dialog.IsComplete()) host.history->Remember(plugin_path, dialog.LogFileText());
   return true;

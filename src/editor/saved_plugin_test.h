@@ -23,6 +23,9 @@ class TestRunHistory;
 inline constexpr char16_t kSaveBeforeTestQuestion[] = u"Plug-in has to be saved before it can be tested.\n\nSave it?";
 inline constexpr char16_t kModifiedBeforeTestQuestion[] =
     u"Plug-in has been modified.\n\nDo you want to save it before testing?";
+// Heads the log of a run of the saved file while the window holds changes.
+inline constexpr char16_t kUnsavedChangesNote[] =
+    u"Note: the changes in the window are not saved; this run tests the file as it was last saved.";
 
 // What the command needs from the main window.
 struct TestCommandHost {

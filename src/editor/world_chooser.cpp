@@ -47,7 +47,8 @@ bool CTestWorldChooser::ChoosePrefix() {
   const std::filesystem::path& now = services_.wine_prefix;
   QString start = now.empty() ? QDir::homePath() : Q(now);
   if (!QFileInfo(start).isDir()) start = QDir::homePath();
-  const std::optional<QString> folder = services_.choosers.ChooseFolder(window_, start);
+  const std::optional<QString> folder =
+      services_.choosers.ChooseHiddenFolder(window_, start, QStringLiteral("Choose the Wine Prefix to Test In"));
   if (!folder || folder->isEmpty()) return false;
   const std::filesystem::path chosen(folder->toStdString());
   if (!IsWinePrefix(chosen)) {
@@ -85,17 +86,22 @@ void CTestWorldChooser::Apply() {
 
 QString CTestWorldChooser::Summary() const {
   QString text;
+  QStringList names;
+  for (const std::filesystem::path& file : setting_.registry_exports) names << Q(file.filename());
+  if (services_.wine_prefix.empty() && !names.isEmpty()) {
+    // One sentence: what the run reads, and that there are no drives.
+    const QString listed = names.size() == 1 ? names.front()
+                                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" and ") + names.back();
+    return QStringLiteral("No Wine prefix: test runs read the registry from %1 and find no files").arg(listed);
+  }
   if (services_.wine_prefix.empty()) {
     text = QStringLiteral("No Wine prefix (empty registry, no drives)");
   } else {
     text = QStringLiteral("Wine prefix: %1%2")
                .arg(Q(services_.wine_prefix), setting_.prefix ? QString() : QStringLiteral(" (default)"));
   }
-  if (!setting_.registry_exports.empty()) {
-    QStringList names;
-    for (const std::filesystem::path& file : setting_.registry_exports) names << Q(file.filename());
-    text += QStringLiteral("; registry from %1").arg(names.join(QStringLiteral(", ")));
-  }
+  if (!names.isEmpty()) text += QStringLiteral("; registry from %1").arg(names.join(QStringLiteral(", ")));
   return text;
 }
 

@@ -19,7 +19,18 @@ namespace kestrel {
 
 namespace {
 
-std::u16string Unsigned(uint64_t n) { return U(std::to_string(n)); }
+// A count as the totals show it: digits in groups of three, as the size is.
+std::u16string Count(uint64_t magnitude, bool negative = false) {
+  const std::u16string digits = U(std::to_string(magnitude));
+  std::u16string text = negative ? u"-" : u"";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::u16string Count(int32_t n) { return Count(uint64_t(n < 0 ? -int64_t(n) : int64_t(n)), n < 0); }
 
 // One section pair of the plug-in file and how its actions are evaluated.
 struct ActionKind {
@@ -130,11 +141,11 @@ class PluginEvaluation {
 std::u16string TotalsText(const CTestResults& results) {
   std::u16string text;
   text.reserve(160);
-  text += u"Files Deleted\t: " + Unsigned(results.files_deleted);
-  text += u"\r\nFolders Deleted\t: " + Unsigned(results.folders_deleted);
+  text += u"Files Deleted\t: " + Count(results.files_deleted);
+  text += u"\r\nFolders Deleted\t: " + Count(results.folders_deleted);
   text += u"\r\nTotal Size in KB\t: " + KilobyteText(results.total_bytes);
-  text += u"\r\n\r\nRegistry Values Deleted\t: " + FormatDecimal(results.registry_values_deleted);
-  text += u"\r\nRegistry Keys Deleted\t: " + FormatDecimal(results.registry_keys_deleted);
+  text += u"\r\n\r\nRegistry Values Deleted\t: " + Count(results.registry_values_deleted);
+  text += u"\r\nRegistry Keys Deleted\t: " + Count(results.registry_keys_deleted);
   return text;
 }
 

@@ -145,7 +145,11 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, s
 
 uint64_t Total(const std::vector<std::string>& lines, const std::string& name) {
   for (const auto& line : lines)
-    if (line.rfind(name + "\t: ", 0) == 0) return std::stoull(line.substr(name.size() + 3));
+    if (line.rfind(name + "\t: ", 0) == 0) {
+      std::string digits = line.substr(name.size() + 3);
+      std::erase(digits, ',');  // grouped by thousands
+      return std::stoull(digits);
+    }
   ADD_FAILURE() << "no total " << name;
   return 0;
 }

@@ -459,6 +459,43 @@ class TestAddDiskActionDlg : public QObject {
     QCOMPARE(canonical(f.choosers.requests.back().folder), drive_c + "/Logs/App");
   }
 
+  // A folder or file browsed below a typed path with variables keeps the
+  // variables as typed (one user's expanded path would be user-specific);
+  // one elsewhere is written as it is.
+  void browseKeepsTypedVariables_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");  // below drive_c/users/<user>/AppData/Roaming
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("folder below") << "%APPDATA%\\Example" << "Example/Logs" << "pathEdit" << "%APPDATA%\\Example\\Logs\\";
+    QTest::newRow("the same folder") << "%appdata%\\example\\" << "Example" << "pathEdit" << "%appdata%\\example\\";
+    QTest::newRow("typed folder missing") << "%APPDATA%\\Gone\\Deeper" << "Example" << "pathEdit"
+                                          << "%APPDATA%\\Example\\";
+    QTest::newRow("file below") << "%APPDATA%\\Example" << "Example/Logs/a.log" << "patternEdit"
+                                << "%APPDATA%\\Example\\Logs\\a.log";
+    QTest::newRow("elsewhere") << "%APPDATA%\\Example" << "../../../../Temp" << "pathEdit" << "C:\\Temp\\";
+  }
+
+  void browseKeepsTypedVariables() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    DiskFixture f;
+    const std::string user = ToUtf8(LoginName());
+    const QString roaming = f.CFolder(("users/" + user + "/AppData/Roaming").c_str());
+    f.CFolder("Temp");
+    f.CFolder(("users/" + user + "/AppData/Roaming/Example/Logs").c_str());
+    f.C(("users/" + user + "/AppData/Roaming/Example/Logs/a.log").c_str());
+    CAddDiskActionDlg dialog(f.services);
+    dialog.show();
+    auto* path = Child<CFileEditCtrl>(&dialog, "pathEdit");
+    path->setText(typed);
+    f.choosers.answers.push_back(QDir::cleanPath(roaming + u'/' + chosen));
+    Child<CFileEditCtrl>(&dialog, field.toLatin1().constData())->StartBrowse();
+    QCOMPARE(path->text() + (field == "pathEdit" ? QString() : u'\\' + TextOf(&dialog, "patternEdit")), text);
+  }
+
   // Without a prefix there is no drive C: the home folder, not the working folder.
   void browseWithoutPrefixOpensAtHome() {
     DialogFixture f;

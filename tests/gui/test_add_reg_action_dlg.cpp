@@ -84,6 +84,8 @@ class TestAddRegActionDlg : public QObject {
     dialog.show();
     auto* key = Child<QLineEdit>(&dialog, "keyEdit");
     const QString hint = HintOf(key);
+    QFocusEvent away(QEvent::FocusOut);  // the dialog opens on the key path
+    QCoreApplication::sendEvent(key, &away);
     QCOMPARE(key->placeholderText(), hint);
     QFocusEvent in(QEvent::FocusIn);
     QCoreApplication::sendEvent(key, &in);

@@ -1,4 +1,5 @@
-// The main window's Save and Open where the file system or memory says no:
+// The main window's Save in place and Save As, by their keys; Save and Open
+// where the file system or memory says no:
 // Save never replaces what is not a regular file and says so as
 // `kestrel-cli format` does, and a file too large for the memory left is a
 // message after which the window keeps the document it had.
@@ -6,9 +7,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QFile>
 #include <fstream>
 
+#include "document/registry_action.h"
 #include "support/example_plugin.h"
 #include "support/window_fixture.h"
 
@@ -46,13 +49,62 @@ class TestEditorSaves : public QObject {
   Q_OBJECT
 
  private slots:
+  // Ctrl+S writes a named plug-in back at once; Ctrl+Shift+S asks for the
+  // name; an untitled one asks once, then saves in place too.
+  void ctrlSSavesInPlace() {
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
+    QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
+    QTest::keyClicks(f.Edit("descriptionEdit"), " again");
+    QTest::keyClick(f.Edit("descriptionEdit"), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(f.choosers.asked.empty());
+    QVERIFY(f.messages.warnings.empty() && f.messages.questions.empty());
+    QVERIFY(f.Read("p.cln").find(" again\r\n") != std::string::npos);
+    QVERIFY(!f.window->HasUnsavedChanges());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("p.cln[*] - Kestrel"));
+
+    f.choosers.answers.push_back(f.Path("q.cln"));
+    QTest::keyClick(f.window->ListCtrl().viewport(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.choosers.asked.size(), size_t(1));
+    QCOMPARE(f.choosers.requests[0].title, QStringLiteral("Save As"));
+    QCOMPARE(f.window->CurrentPath(), f.Path("q.cln"));
+    QCOMPARE(f.Read("q.cln"), f.Read("p.cln"));
+
+    // Untitled: the name is asked for once.
+    f.Button("newButton")->click();
+    REGACTION action;
+    QVERIFY(ParseRegAction(u"DELKEY=HKEY_USERS\\a", action));
+    f.dialogs.registry_answers.push_back(RegistryActionChoice{action, 0});
+    f.Button("addRegistryButton")->click();
+    f.Edit("providerEdit")->setText("someone");
+    f.Edit("descriptionEdit")->setText("new");
+    f.choosers.answers.push_back(f.Path("named.cln"));
+    f.Button("saveButton")->click();
+    f.Button("saveButton")->click();
+    QVERIFY(f.messages.warnings.empty());
+    QCOMPARE(f.choosers.asked.size(), size_t(2));
+    QCOMPARE(f.window->CurrentPath(), f.Path("named.cln"));
+  }
+
+  // A name typed in the Filename box is offered in the dialog, not written
+  // over without asking.
+  void typedNameIsOffered() {
+    WindowFixture f;
+    QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
+    QTest::keyClicks(f.Edit("filenameEdit"), "x");
+    f.Button("saveButton")->click();
+    QCOMPARE(f.choosers.asked.size(), size_t(1));
+    QCOMPARE(f.choosers.requests[0].file_name, QStringLiteral("p"));  // "p.clnx" less its suffix
+    QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
+  }
+
   void saveRefusesAPipe() {
     WindowFixture f;
     QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
     const QString pipe = f.Path("pipe.cln");
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
     f.choosers.answers.push_back(pipe);
-    f.Button("saveButton")->click();
+    f.window->SaveAs();
     QCOMPARE(Warnings(f.messages), QStringLiteral("Unable to save the plug-in file.\n\nCannot replace \"") + pipe +
                                        QStringLiteral("\": it is a pipe, and only a regular file is replaced"));
     struct stat st {};

@@ -152,7 +152,7 @@ class TestEndToEnd : public QObject {
     // The registry row ticked off and saved on the question: the log follows.
     auto& model = editor.window.ListCtrl().Model();
     QVERIFY(model.setData(model.IndexOfRow(0), Qt::Unchecked, Qt::CheckStateRole));
-    editor.messages.answers = {true};
+    editor.messages.save_answers = {SaveChoice::kSave};
     Child<QPushButton>(&editor.window, "testButton")->click();
     QCOMPARE(editor.messages.questions.back(), std::u16string(kModifiedBeforeTestQuestion));
     QCOMPARE(driver.dialogs, 2);
@@ -160,16 +160,17 @@ class TestEndToEnd : public QObject {
     QVERIFY(driver.text.contains(QStringLiteral("\nRegistry Values Deleted\t: 0\n")));
     QVERIFY(driver.text.contains(QStringLiteral("\nFiles Deleted\t: 2\n")));
 
-    // The file row ticked off too, answered No: the file on disk is tested.
+    // The file row ticked off too, Don't Save: the file on disk is tested,
+    // and the log says so first.
     QVERIFY(model.setData(model.IndexOfRow(1), Qt::Unchecked, Qt::CheckStateRole));
     const QString before = driver.text;
-    editor.messages.answers = {false};
+    editor.messages.save_answers = {SaveChoice::kDiscard};
     Child<QPushButton>(&editor.window, "testButton")->click();
     QCOMPARE(driver.dialogs, 3);
-    QCOMPARE(driver.text, before);
+    QCOMPARE(driver.text, u'\n' + QString::fromStdU16String(kUnsavedChangesNote) + u'\n' + before);
 
-    // Then Yes: nothing is enabled any more, and the error shows in bold red.
-    editor.messages.answers = {true};
+    // Then Save: nothing is enabled any more, and the error shows in bold red.
+    editor.messages.save_answers = {SaveChoice::kSave};
     Child<QPushButton>(&editor.window, "testButton")->click();
     QCOMPARE(driver.dialogs, 4);
     QVERIFY(driver.text.contains(QStringLiteral("\nError: No actions enabled/run\n")));

@@ -84,6 +84,11 @@ class TestHostilePluginsEditor : public QObject {
     bytes.clear();
 
     QCOMPARE(f.window->ReadFile(path), loaded);
+    // The reader's messages, without the file and reasons a refusal adds.
+    for (std::u16string& warning : f.messages.warnings) {
+      const size_t named = warning.find(u"\n\n" + path.toStdU16String());
+      if (named != std::u16string::npos) warning.resize(named);
+    }
     QCOMPARE(Warnings(f.messages), warnings);
     QCOMPARE(f.List().RowCount(), rows);
     QCOMPARE(FirstRowGroup(f.List()), group);
@@ -109,7 +114,7 @@ class TestHostilePluginsEditor : public QObject {
     const auto first_texts = f.List().Row(0).texts;
     f.messages.warnings.clear();
     f.choosers.answers.push_back(f.Path("saved.cln"));
-    f.Button("saveButton")->click();
+    f.window->SaveAs();
     QCOMPARE(Warnings(f.messages), save_warnings);
     QCOMPARE(f.window->CurrentPath(), f.Path("saved.cln"));
     QVERIFY(!f.window->Document().modified);

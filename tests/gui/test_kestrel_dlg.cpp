@@ -5,8 +5,14 @@
 
 #include <QMenu>
 #include <QMimeData>
+#include <QTextBrowser>
+#include <filesystem>
+#include <fstream>
 
 #include "controls/hint.h"
+#include "editor/help_dlg.h"
+#include "editor/problems_list.h"
+#include "editor/saved_plugin_test.h"
 #include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/test_dialog_driver.h"
@@ -140,8 +146,11 @@ class TestKestrelDlg : public QObject {
 
   void failedReadLeavesANewDocument() {
     WindowFixture f;
-    QVERIFY(!f.window->ReadFile(f.Write("bad.cln", "[Settings]\r\nEncrypted=1\r\n")));
-    QCOMPARE(Warnings(f.messages), QString("Cannot edit encrypted plug-ins"));
+    const QString bad = f.Write("bad.cln", "[Settings]\r\nEncrypted=1\r\n");
+    QVERIFY(!f.window->ReadFile(bad));
+    // The reader's message first, then the file and why.
+    QVERIFY(Warnings(f.messages).startsWith("Cannot edit encrypted plug-ins\n\n" + bad + "\n"));
+    QVERIFY(Warnings(f.messages).contains("\nLine 2: Encrypted reads as 1"));
     QCOMPARE(f.Edit("filenameEdit")->text(), QString("Untitled"));
     QVERIFY(f.window->CurrentPath().isEmpty());
   }
@@ -168,9 +177,9 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(driver.dialogs, 1);
     QVERIFY2(driver.text.contains("HKEY_USERS\\a"), qPrintable(driver.text));
 
-    // The next Save proposes the file's own name in its folder.
+    // Save As proposes the file's own name in its folder.
     f.choosers.answers.push_back({});
-    f.Button("saveButton")->click();
+    Child<QAction>(f.window.get(), "saveAsItem")->trigger();
     QCOMPARE(f.choosers.requests.at(1).folder, f.dir.path());
     QCOMPARE(f.choosers.requests.at(1).file_name, QString("new"));
   }
@@ -181,7 +190,7 @@ class TestKestrelDlg : public QObject {
     f.List().SetRowChecked(0, false);
     QDir(f.dir.path()).mkdir("folder.cln");
     f.choosers.answers.push_back(f.Path("folder.cln"));
-    f.Button("saveButton")->click();
+    Child<QAction>(f.window.get(), "saveAsItem")->trigger();
     QVERIFY(Warnings(f.messages).startsWith("Unable to save the plug-in file.\n\n"));
     QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
     QCOMPARE(f.Edit("filenameEdit")->text(), f.Path("p.cln"));
@@ -269,14 +278,15 @@ class TestKestrelDlg : public QObject {
     QVERIFY2(driver.text.contains(logs_action), qPrintable(driver.text));
 
     f.List().SetRowChecked(0, false);
-    f.Button("testButton")->click();  // answered No: tests the file as saved
+    f.messages.save_answers.push_back(SaveChoice::kDiscard);
+    f.Button("testButton")->click();  // Don't Save: tests the file as saved
     QCOMPARE(f.messages.questions,
              std::vector<std::u16string>{u"Plug-in has been modified.\n\nDo you want to save it before testing?"});
     QCOMPARE(driver.dialogs, 2);
     QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
     QVERIFY(driver.text.contains(logs_action));
 
-    f.messages.answers.push_back(true);  // Yes: written to the current path, no dialog
+    f.messages.save_answers.push_back(SaveChoice::kSave);  // written to the current path, no dialog
     f.Button("testButton")->click();
     QVERIFY(f.choosers.asked.empty());
     QCOMPARE(driver.dialogs, 3);
@@ -475,14 +485,93 @@ class TestKestrelDlg : public QObject {
     QVERIFY(f.window->Document().show_groups);
   }
 
-  void enterKeepsAndEscapeClosesTheWindow() {
+  // A refused file: the reader's message first, then the file and why, as
+  // the checker finds it.
+  void refusalSaysWhyAndNamesTheFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");  // empty: no file
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no provider") << "p.cln"
+                                 << QByteArray("[Settings]\r\nDescription=d\r\nVersion=1\r\n[REGISTRY]\r\n"
+                                               "0=DELKEY=HKEY_USERS\\a\r\n")
+                                 << "Error reading file" << "Line 1: no Provider";
+    QTest::newRow("empty version") << "v.cln"
+                                   << QByteArray("[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=\r\n")
+                                   << "Error reading file" << "Line 4: Version is empty";
+    QTest::newRow("missing") << "gone.cln" << QByteArray() << "Invalid file" << "cannot read the file: ";
+  }
+
+  void refusalSaysWhyAndNamesTheFile() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, first);
+    QFETCH(QString, reason);
+    WindowFixture f;
+    const QString path = bytes.isEmpty() ? f.Path(name) : f.Write(name, bytes.toStdString());
+    f.choosers.answers.push_back(path);
+    f.Button("openButton")->click();
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+    const QStringList lines = QString::fromStdU16String(f.messages.warnings[0]).split(u'\n');
+    QCOMPARE(lines.value(0), first);
+    QCOMPARE(lines.value(1), QString());
+    QCOMPARE(lines.value(2), path);
+    QVERIFY2(lines.mid(3).join(u'\n').contains(reason), qPrintable(lines.join(" | ")));
+  }
+
+  // A name that is not UTF-8 is read and written back under its own bytes,
+  // as the command line gives it.
+  void nonUtf8NameOpensAndSavesInPlace() {
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
+    const std::filesystem::path path = std::filesystem::path(f.dir.path().toStdString()) / "caf\xe9.cln";
+    std::ofstream(path, std::ios::binary) << testing::kExamplePlugin;
+    QVERIFY(f.window->OpenHostFile(path));
+    QVERIFY(f.messages.warnings.empty());
+    QTest::keyClicks(f.Edit("descriptionEdit"), " again");
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(f.choosers.asked.empty());
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(saved.find(" again\r\n") != std::string::npos);
+    QVERIFY(!f.window->HasUnsavedChanges());
+  }
+
+  // F1 opens the guide, not About; Test is in the Test menu too.
+  void helpAndTestMenu() {
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
+    QTest::keyClick(f.window.get(), Qt::Key_F1);
+    QCOMPARE(f.dialogs.help_runs, 1);
+    QCOMPARE(f.dialogs.about_runs, 0);
+    auto* test_menu = Child<QMenu>(f.window.get(), "testMenu");
+    QAction* test = Child<QAction>(test_menu, "testMenuTestItem");
+    QVERIFY(test_menu->actions().contains(test));
+    test->trigger();  // never saved: asks to save first
+    QCOMPARE(f.messages.questions, std::vector<std::u16string>{kSaveBeforeTestQuestion});
+    CHelpDlg help(f.window.get());
+    QVERIFY(Child<QTextBrowser>(&help, "helpText")->toPlainText().contains("Ctrl+S"));
+  }
+
+  // Enter and Escape never end the program, wherever the focus is: Escape
+  // is Cancel in dialogs, not Exit here.
+  void enterAndEscapeKeepTheWindow() {
     WindowFixture f;
     f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
-    QTest::keyClick(f.window.get(), Qt::Key_Return);
+    for (const char* name : {"descriptionEdit", "filenameEdit", "actionsList"}) {
+      QWidget* widget = Child<QWidget>(f.window.get(), name);
+      widget->setFocus();
+      QTest::keyClick(widget, Qt::Key_Return);
+      QTest::keyClick(widget, Qt::Key_Escape);
+      QVERIFY2(f.window->isVisible(), name);
+    }
+    f.window->UpdateProblems();
+    f.window->Problems().setFocus();
+    QTest::keyClick(&f.window->Problems(), Qt::Key_Escape);
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
     QVERIFY(f.window->isVisible());
-    QTest::keyClick(f.window.get(), Qt::Key_Escape);  // nothing unsaved: no question
-    QVERIFY(!f.window->isVisible());
     QVERIFY(f.messages.questions.empty());
+    QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
   }
 };
 

@@ -147,6 +147,71 @@ class TestListCtrlCategoryGroups : public QObject {
     QVERIFY(control.columnWidth(2) < 100000);
   }
 
+  // A group switched off says so in its header and greys its rows; its
+  // state is read out with its title.
+  void switchedOffGroupLooksSwitchedOff() {
+    CListCtrl_Category_Groups control;
+    CGroupedList& list = control.List();
+    list.EnableGroupView(true);
+    control.AddGroup(0, 0, u"Registry Actions");
+    control.AddGroup(2, 1, u"Old Keys");
+    list.SetGroupChecked(0, true);
+    list.SetGroupChecked(2, false);
+    list.AppendRow(MakeRow(0, 0));
+    list.AppendRow(MakeRow(1, 2));
+    QVERIFY(control.SetSubtitle(2, u"Actions: 1"));
+    const CGroupedListModel& model = control.Model();
+    const QModelIndex on = model.index(0, 0), off = model.index(1, 0);
+    QVERIFY(!model.data(on, CGroupedListModel::kGroupOffRole).toBool());
+    QVERIFY(model.data(off, CGroupedListModel::kGroupOffRole).toBool());
+    QVERIFY(!model.data(model.IndexOfRow(0), CGroupedListModel::kGroupOffRole).toBool());
+    QVERIFY(model.data(model.IndexOfRow(1), CGroupedListModel::kGroupOffRole).toBool());
+    QCOMPARE(Text(model, off, Qt::AccessibleTextRole), QString("Old Keys, Actions: 1, switched off"));
+    QCOMPARE(Text(model, on, Qt::AccessibleTextRole), QString("Registry Actions"));
+
+    // Painted: the rows of the group switched off differ from the same row
+    // in a group that is on.
+    control.setFocusPolicy(Qt::NoFocus);
+    control.resize(600, 300);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    control.selectionModel()->clear();
+    const auto cell = [&](const QModelIndex& index) {
+      return control.viewport()->grab(control.visualRect(index)).toImage();
+    };
+    QVERIFY(cell(model.IndexOfRow(0).siblingAtColumn(1)) != cell(model.IndexOfRow(1).siblingAtColumn(1)));
+  }
+
+  // Two long keys that differ at the end look different in a narrow Path
+  // column: the middle is cut, not the end; the model keeps the end too.
+  void pathColumnShowsTheEnd() {
+    CListCtrl_Category_Groups control;
+    CGroupedList& list = control.List();
+    list.EnableGroupView(true);
+    control.AddGroup(0, 0, u"Registry Actions");
+    const std::string stem = "HKEY_CURRENT_USER\\Software\\Example Company\\Example Editor\\Settings\\Recent\\";
+    list.AppendRow(MakeRow(0, 0, (stem + "Alpha").c_str()));
+    list.AppendRow(MakeRow(1, 0, (stem + "Omega").c_str()));
+    control.setColumnWidth(0, 160);
+    control.setFocusPolicy(Qt::NoFocus);
+    control.resize(600, 300);
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    control.selectionModel()->clear();
+    const CGroupedListModel& model = control.Model();
+    const auto cell = [&](int row) { return control.viewport()->grab(control.visualRect(model.IndexOfRow(row))).toImage(); };
+    QVERIFY(cell(0) != cell(1));
+
+    const std::u16string longer = U(stem) + std::u16string(CGroupedListModel::kMaxShownChars, u'k') + u"\\End";
+    ListRow row = MakeRow(2, 0);
+    row.texts[0] = longer;
+    list.AppendRow(row);
+    const QString shown = Text(model, model.IndexOfRow(2));
+    QVERIFY(shown.endsWith(QStringLiteral("\\End")));
+    QVERIFY(shown.startsWith(QStringLiteral("HKEY_CURRENT_USER")));
+    QCOMPARE(shown.size(), CGroupedListModel::kMaxShownChars + 1);
+  }
+
   // Run at scale factors 1 and 2 (ctest runs this file twice): whichever item
   // the view measures (a group header comes first), every row holds its
   // 16-pixel icon and check box whole, and the icon has pixels for the scale.
@@ -158,9 +223,11 @@ class TestListCtrlCategoryGroups : public QObject {
     control.AddGroup(1, 1, u"File/Folder Actions");
     list.AppendRow(MakeRow(0, 0));
     list.AppendRow(MakeRow(1, 1));
+    control.setFocusPolicy(Qt::NoFocus);
     control.resize(600, 300);
     control.show();
     QVERIFY(QTest::qWaitForWindowExposed(&control));
+    control.selectionModel()->clear();
     QCOMPARE(control.iconSize(), QSize(16, 16));
     const CGroupedListModel& model = control.Model();
     for (int row = 0; row < 2; ++row) {

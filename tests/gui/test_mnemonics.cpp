@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 #include <map>
 
@@ -16,6 +18,7 @@
 #include "editor/add_disk_action_dlg.h"
 #include "editor/add_reg_action_dlg.h"
 #include "editor/groups_dlg.h"
+#include "editor/help_dlg.h"
 #include "editor/registry_exports_dlg.h"
 #include "support/dialog_fixture.h"
 #include "support/window_fixture.h"
@@ -101,6 +104,57 @@ class TestMnemonics : public QObject {
     CTestResults results;
     CTestDlg test(nullptr, d.choosers, d.messages, results, "/p.cln", QString(), {});
     QCOMPARE(MnemonicProblems(&test), QStringList());
+    CHelpDlg help;
+    QCOMPARE(MnemonicProblems(&help), QStringList());
+  }
+
+  // Every push button of every window says what it does.
+  void everyButtonHasATooltip() {
+    testing::WindowFixture f;
+    testing::DialogFixture d;
+    CAddRegActionDlg registry(d.services);
+    CAddDiskActionDlg disk(d.services);
+    CGroupsDlg groups(d.messages);
+    CRegistryExportsDlg exports(d.services, {});
+    CTestResults results;
+    CTestDlg test(nullptr, d.choosers, d.messages, results, "/p.cln", QString(), {});
+    CHelpDlg help;
+    QStringList bare;
+    for (QWidget* window : std::initializer_list<QWidget*>{f.window.get(), &registry, &disk, &groups, &exports, &test, &help})
+      for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->toolTip().isEmpty()) bare << window->metaObject()->className() + QString(": ") + button->text();
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(" | ")));
+  }
+
+  // The registry dialog opens on the key path; Tab goes from it to the
+  // action; Alt+K is the key path, Alt+R the root, Alt+G the group. In the
+  // file/folder dialog Alt+M chooses matching files and goes into the pattern.
+  void actionDialogsKeyboard() {
+    testing::DialogFixture d;
+    CAddRegActionDlg registry(d.services);
+    registry.show();
+    QVERIFY(QTest::qWaitForWindowActive(&registry));
+    auto* key = testing::Child<QLineEdit>(&registry, "keyEdit");
+    QCOMPARE(QApplication::focusWidget(), key);
+    QTest::keyClicks(key, "Software\\Example");  // the action's options open with a key
+    QTest::keyClick(key, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("deleteKeyRadio"));
+    const std::pair<Qt::Key, const char*> letters[] = {
+        {Qt::Key_R, "rootChoice"}, {Qt::Key_K, "keyEdit"}, {Qt::Key_G, "groupChoice"}};
+    for (const auto& [letter, name] : letters) {
+      QTest::keyClick(QApplication::focusWidget(), letter, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));
+    }
+    registry.reject();
+
+    CAddDiskActionDlg disk(d.services);
+    disk.show();
+    QVERIFY(QTest::qWaitForWindowActive(&disk));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("patternEdit"));
+    QVERIFY(testing::Child<QRadioButton>(&disk, "matchingFilesRadio")->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("groupChoice"));
   }
 
   // Alt+letter goes to the mnemonic, or nowhere: the field keeps its text.

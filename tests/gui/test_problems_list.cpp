@@ -195,7 +195,7 @@ class TestProblemsList : public QObject {
     QCOMPARE(SettledEntries(f).size(), 1);
     QCOMPARE(f.window->Problems().Problems()[0].problem.check, std::string("user-specific-path"));
     f.choosers.answers.push_back(f.Path("saved.cln"));
-    f.Button("saveButton")->click();
+    f.window->SaveAs();
     QVERIFY(f.Read("saved.cln").find("C:\\Users\\bob") != std::string::npos);
     QVERIFY(f.messages.warnings.empty());
   }

@@ -3,6 +3,7 @@
 // the label naming the tested prefix. Built with ThreadSanitizer too (see
 // KESTREL_TSAN), where the threaded runs below are checked for data races.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -253,6 +254,18 @@ class TestTestDlg : public QObject {
   }
 
   // Many lines from the worker thread arrive complete and in order.
+  // One item is "1 item found", as the words go.
+  void CountsInWords() {
+    ScriptedRun run;
+    run.lines = {QStringLiteral("Testing: ") + kPath, QStringLiteral("\tDeleted File: C:\\a")};
+    CTestResults results;
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(dialog.ProgressLabel()->text(), QStringLiteral("1 item found"));
+  }
+
   void ManyLinesInOrder() {
     ScriptedRun run;
     for (int i = 0; i < 20000; ++i) run.lines << QStringLiteral("\tDeleted File: C:\\f%1").arg(i);
@@ -309,8 +322,112 @@ class TestTestDlg : public QObject {
     QVERIFY(QString::fromStdU16String(said.warnings[0])
                 .startsWith("The log could not be saved to " + dir.filePath("no such folder/log.txt")));
 
+    // Copy All copies what Save Log writes: no leading empty line, the last
+    // line ended, the no-break space kept.
     dialog.CopyAllButton()->click();
-    QCOMPARE(QGuiApplication::clipboard()->text(), dialog.LogView()->toPlainText());
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+  }
+
+  // The view keeps the newest line in sight during the run, also once a
+  // line wider than the view (found only when painted) brings up the
+  // horizontal bar; it stops while the author has scrolled up and follows
+  // again once they are back at the end.
+  void FollowsTheRunUntilScrolledUp() {
+    std::atomic<int> stage{0};
+    std::atomic<bool> released{false};
+    TestRunJob job = [&](CTestResults& results, TestLogSink* sink, RunStop stop, TestRunNotes&) {
+      results.Reset(sink);
+      for (int part = 0; part < 4; ++part) {
+        while (stage < part && !stop.Requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 100; ++i)
+          results.AddLine(QStringLiteral("part %1 line %2, a line of some length").arg(part).arg(i).toStdU16String());
+        // Fewer characters than the others but many tab stops: wider than the
+        // view, which only painting finds out.
+        if (part == 0) results.AddLine((QString(20, u'\t') + u'x').toStdU16String());
+      }
+      while (!released && !stop.Requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      results.NotifyComplete();
+    };
+    CTestResults results;
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), job);
+    dialog.resize(500, 300);
+    dialog.show();
+    CLogView* view = dialog.LogView();
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto last_line = [view] { return view->LineText(view->LineCount() - 1); };
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QString(20, u'\t') + u'x', 10000);
+    view->viewport()->repaint();
+    QVERIFY(view->horizontalScrollBar()->isVisible());
+    QCOMPARE(bar->value(), bar->maximum());
+
+    stage = 1;
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("part 1 line 99, a line of some length"), 10000);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);  // the author goes up
+    stage = 2;
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("part 2 line 99, a line of some length"), 10000);
+    QTest::qWait(2 * CTestDlg::kFlushIntervalMs);
+    QCOMPARE(bar->value(), 0);
+
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);  // and back to the end
+    stage = 3;
+    QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("part 3 line 99, a line of some length"), 10000);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.IsComplete(), 10000);
+  }
+
+  // The log through the accessibility tree, as a screen reader reads it: the
+  // view found by its name, its text, lines, selection and caret.
+  void LogIsReadableThroughAccessibility() {
+    ScriptedRun run;
+    run.lines = SampleLog();
+    CTestResults results;
+    CTestDlg dialog(nullptr, choosers, messages, results, kPath, QString(), run.Job());
+    QSignalSpy finished(&dialog, &CTestDlg::RunFinished);
+    dialog.show();
+    QVERIFY(finished.wait(10000));
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+    QAccessibleInterface* log = nullptr;
+    for (int i = 0; i < window->childCount(); ++i)
+      if (window->child(i)->text(QAccessible::Name) == QStringLiteral("Test log")) log = window->child(i);
+    QVERIFY(log);
+    QCOMPARE(log->object(), dialog.LogView());
+    QVERIFY(log->state().readOnly && log->state().multiLine);
+    QAccessibleTextInterface* text = log->textInterface();
+    QVERIFY(text);
+    CLogView* view = dialog.LogView();
+    QCOMPARE(text->characterCount(), int(view->TextLength()));
+    QCOMPARE(text->text(0, text->characterCount()), view->toPlainText());
+
+    const int results_at = int(view->toPlainText().indexOf(QStringLiteral("[Results]")));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(results_at + 3, QAccessible::LineBoundary, &start, &end), QStringLiteral("[Results]\n"));
+    QCOMPARE(start, results_at);
+    QCOMPARE(text->textAfterOffset(results_at, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("Files Deleted\t: 1\n"));
+    QCOMPARE(text->textBeforeOffset(0, QAccessible::LineBoundary, &start, &end), QString());
+    const int error_at = int(view->toPlainText().indexOf(QStringLiteral("\tError")) + 1);
+    const QString error_style = text->attributes(error_at, &start, &end);
+    QVERIFY2(error_style.contains(QStringLiteral("bold")) && error_style.contains(QStringLiteral("color")),
+             qPrintable(error_style));
+    QVERIFY(start <= error_at && error_at < end);
+
+    // The caret and the selection are the view's, both ways.
+    QCOMPARE(text->cursorPosition(), 0);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(results_at);
+    QCOMPARE(view->CursorPosition(), results_at);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(text->text(start, end), QStringLiteral("[Results]"));
+    text->setSelection(0, 1, 8);
+    QCOMPARE(view->SelectedText(), QStringLiteral("Testing"));
+    QVERIFY(text->characterRect(results_at).isValid());
   }
 
   // Ctrl+F opens the Find bar; Enter and F3 find the next occurrence, without

@@ -1,6 +1,7 @@
 // The Test command: the questions before a test, saving through the Save
 // command or the writer, and a run of the file on disk against a prefix.
 
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "editor/qt_message_sink.h"
 #include "editor/saved_plugin_test.h"
 #include "platform/text.h"
 #include "platform/wine/prefix_world.h"
@@ -150,7 +152,7 @@ class TestTestCommand : public QObject {
         FromUtf8(window.dir.Write("saved plug-in.cln", Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\Old")).string());
     window.modified = true;
     window.written_text = Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\New");
-    window.messages.answers = {save};
+    window.messages.save_answers = {save ? SaveChoice::kSave : SaveChoice::kDiscard};
     testing::TestDialogDriver driver;
     QVERIFY(TestSavedPlugin(window.Host(fixture.prefix.Root())));
     QCOMPARE(window.messages.questions, std::vector<std::u16string>{kModifiedBeforeTestQuestion});
@@ -158,6 +160,41 @@ class TestTestCommand : public QObject {
     QCOMPARE(driver.dialogs, 1);
     QVERIFY(driver.text.contains(QStringLiteral("\tDeleted Key: Hkey_Current_User\\Software\\") + tested_key));
     QCOMPARE(driver.text.count(QStringLiteral("\tDeleted Key: ")), 1);
+    // The file as saved, while the window holds changes: the log says so first.
+    QCOMPARE(driver.text.startsWith(u'\n' + QString::fromStdU16String(kUnsavedChangesNote) + u'\n'), !save);
+  }
+
+  // The question as the author sees it: Save, Don't Save, Cancel, each with
+  // its letter; Escape is Cancel.
+  void EscapeAtTheQuestionIsCancel() {
+    QtMessageSink sink;
+    QStringList buttons;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      for (const QAbstractButton* button : box->buttons()) buttons << button->text();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start();
+    QCOMPARE(sink.AskSaveDiscardCancel(kModifiedBeforeTestQuestion), SaveChoice::kCancel);
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"&Cancel", "&Save", "Do&n't Save"}));
+  }
+
+  // Cancel at "save before testing?" tests nothing.
+  void ModifiedDocumentCancelled() {
+    FakeWindow window;
+    window.current_path =
+        FromUtf8(window.dir.Write("saved plug-in.cln", Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\Old")).string());
+    window.modified = true;
+    window.messages.save_answers = {SaveChoice::kCancel};
+    testing::TestDialogDriver driver;
+    QVERIFY(!TestSavedPlugin(window.Host(std::nullopt)));
+    QCOMPARE(window.writes, 0);
+    QCOMPARE(driver.dialogs, 0);
   }
 
   // Yes, but the write fails: the older file on disk is not tested.
@@ -167,7 +204,7 @@ class TestTestCommand : public QObject {
         FromUtf8(window.dir.Write("saved plug-in.cln", Plugin("DELKEY=HKEY_CURRENT_USER\\Software\\Old")).string());
     window.modified = true;
     window.write_fails = true;
-    window.messages.answers = {true};
+    window.messages.save_answers = {SaveChoice::kSave};
     testing::TestDialogDriver driver;
     QVERIFY(!TestSavedPlugin(window.Host(std::nullopt)));
     QCOMPARE(window.writes, 1);

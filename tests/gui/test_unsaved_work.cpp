@@ -4,6 +4,8 @@
 // every Groups change counts, and the title shows what is open.
 
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
 
 #include "editor/saved_plugin_test.h"
@@ -23,7 +25,7 @@ const char kOtherPlugin[] =
     "[Settings]\r\nDescription=Other\r\nProvider=p\r\nVersion=2\r\n"
     "[REG_OPTION]\r\n0=Registry Actions<1>0\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\b\r\n";
 
-enum class Path { kExit, kCloseBox, kEscape, kNew, kOpen, kDrop, kCommandLine };
+enum class Path { kExit, kCloseBox, kNew, kOpen, kDrop, kCommandLine };
 enum class Answer { kNoChanges, kSave, kDiscard, kCancel, kSaveCancelled, kSaveFailed };
 
 // Runs one way of leaving the document. The Open dialog, when it is shown,
@@ -33,7 +35,6 @@ void Leave(WindowFixture& f, Path path) {
   switch (path) {
     case Path::kExit: Child<QAction>(f.window.get(), "exitItem")->trigger(); break;
     case Path::kCloseBox: f.window->close(); break;
-    case Path::kEscape: QTest::keyClick(f.Edit("descriptionEdit"), Qt::Key_Escape); break;
     case Path::kNew: f.Button("newButton")->click(); break;
     case Path::kOpen:
       f.choosers.answers.push_back(other);
@@ -48,8 +49,7 @@ void Leave(WindowFixture& f, Path path) {
 bool WentOn(WindowFixture& f, Path path) {
   switch (path) {
     case Path::kExit:
-    case Path::kCloseBox:
-    case Path::kEscape: return !f.window->isVisible();
+    case Path::kCloseBox: return !f.window->isVisible();
     case Path::kNew: return f.window->CurrentPath().isEmpty() && f.List().RowCount() == 0;
     default: return f.window->CurrentPath() == f.Path("other.cln");
   }
@@ -65,7 +65,7 @@ class TestUnsavedWork : public QObject {
     QTest::addColumn<int>("path_number");
     QTest::addColumn<int>("answer_number");
     const std::pair<const char*, Path> paths[] = {
-        {"exit", Path::kExit}, {"close box", Path::kCloseBox}, {"escape", Path::kEscape},
+        {"exit", Path::kExit}, {"close box", Path::kCloseBox},
         {"new", Path::kNew},   {"open", Path::kOpen},          {"drop", Path::kDrop},
         {"command line", Path::kCommandLine}};
     const std::pair<const char*, Answer> answers[] = {
@@ -87,10 +87,13 @@ class TestUnsavedWork : public QObject {
     QVERIFY(f.window->ReadFile(f.Write("a.cln", testing::kExamplePlugin)));
     if (answer != Answer::kNoChanges) QTest::keyClicks(f.Edit("descriptionEdit"), " changed");
 
+    // A save that asks for a name: the Filename box names another file.
+    if (answer == Answer::kSaveCancelled || answer == Answer::kSaveFailed)
+      QTest::keyClicks(f.Edit("filenameEdit"), "x");
     switch (answer) {
       case Answer::kSave:
+        // Written back to a.cln, no dialog.
         f.messages.save_answers.push_back(SaveChoice::kSave);
-        f.choosers.answers.push_back(f.Path("saved.cln"));
         break;
       case Answer::kDiscard: f.messages.save_answers.push_back(SaveChoice::kDiscard); break;
       case Answer::kCancel: f.messages.save_answers.push_back(SaveChoice::kCancel); break;
@@ -120,11 +123,14 @@ class TestUnsavedWork : public QObject {
       QVERIFY(f.Edit("descriptionEdit")->text().endsWith(" changed"));
       QVERIFY(f.window->HasUnsavedChanges());
     }
+    QVERIFY(f.choosers.asked.size() == (path == Path::kOpen && goes_on ? 1u : 0u) +
+                                           (answer == Answer::kSaveCancelled || answer == Answer::kSaveFailed));
     if (answer == Answer::kSave)
-      QVERIFY(f.Read("saved.cln").find("Description=Removes the recent file list of the example editor changed\r\n") !=
+      QVERIFY(f.Read("a.cln").find("Description=Removes the recent file list of the example editor changed\r\n") !=
               std::string::npos);
+    else
+      QCOMPARE(f.Read("a.cln"), std::string(testing::kExamplePlugin));
     if (answer == Answer::kSaveFailed) QVERIFY(!f.messages.warnings.empty());
-    QCOMPARE(f.Read("a.cln"), std::string(testing::kExamplePlugin));
   }
 
   // A New document nobody touched, a document whose changes were undone and
@@ -175,7 +181,7 @@ class TestUnsavedWork : public QObject {
     QVERIFY(f.window->Document().modified);
     QVERIFY(f.window->isWindowModified());
 
-    f.messages.answers.push_back(true);
+    f.messages.save_answers.push_back(SaveChoice::kSave);
     f.Button("testButton")->click();
     QCOMPARE(f.messages.questions, std::vector<std::u16string>{kModifiedBeforeTestQuestion});
     QCOMPARE(driver.dialogs, 1);
@@ -227,6 +233,83 @@ class TestUnsavedWork : public QObject {
     QVERIFY(f.window->Document().show_groups);
   }
 
+  // Test with changes asks Save / Don't Save / Cancel: Save writes the file
+  // and tests it, Don't Save tests the file on disk and its log says so first,
+  // Cancel tests nothing.
+  void testAsksFirst_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("tested");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("save") << int(SaveChoice::kSave) << true << true;
+    QTest::newRow("don't save") << int(SaveChoice::kDiscard) << true << false;
+    QTest::newRow("cancel") << int(SaveChoice::kCancel) << false << false;
+  }
+
+  void testAsksFirst() {
+    QFETCH(int, choice);
+    QFETCH(bool, tested);
+    QFETCH(bool, written);
+    WindowFixture f;
+    QVERIFY(f.window->ReadFile(f.Write("a.cln", testing::kExamplePlugin)));
+    QTest::keyClicks(f.Edit("descriptionEdit"), " changed");
+    f.messages.save_answers.push_back(SaveChoice(choice));
+    testing::TestDialogDriver driver;
+    f.Button("testButton")->click();
+    QCOMPARE(f.messages.questions, std::vector<std::u16string>{kModifiedBeforeTestQuestion});
+    QCOMPARE(driver.dialogs, tested ? 1 : 0);
+    QCOMPARE(f.Read("a.cln") != testing::kExamplePlugin, written);
+    QCOMPARE(f.window->HasUnsavedChanges(), !written);
+    const QString note = u'\n' + QString::fromStdU16String(kUnsavedChangesNote) + u'\n';
+    if (tested) QCOMPARE(driver.text.startsWith(note), !written);
+  }
+
+  // Another program changes the open file: a bar says so; Reload reads it,
+  // Keep keeps the window's version as unsaved work. A removed file leaves
+  // the window's plug-in as unsaved work: leaving asks, Save writes it again.
+  // The window's own saves raise nothing.
+  void fileChangedOnDisk() {
+    WindowFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));  // the window's keys
+    QVERIFY(f.window->ReadFile(f.Write("a.cln", testing::kExamplePlugin)));
+    QWidget* bar = Child<QWidget>(f.window.get(), "fileChangedBar");
+    QVERIFY(!bar->isVisible());
+
+    QTest::keyClicks(f.Edit("descriptionEdit"), " mine");
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(300);
+    QVERIFY(!bar->isVisible());
+
+    f.Write("a.cln", kOtherPlugin);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY(Child<QLabel>(bar, "fileChangedText")->text().contains("\"a.cln\" was changed by another program"));
+    QVERIFY(f.window->HasUnsavedChanges());
+    Child<QPushButton>(bar, "reloadButton")->click();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(f.Edit("descriptionEdit")->text(), QString("Other"));
+    QVERIFY(!f.window->HasUnsavedChanges());
+
+    f.Write("a.cln", testing::kExamplePlugin);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    Child<QPushButton>(bar, "keepMineButton")->click();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(f.Edit("descriptionEdit")->text(), QString("Other"));
+    QVERIFY(f.window->HasUnsavedChanges());
+    QVERIFY(f.window->isWindowModified());
+
+    QVERIFY(QFile::remove(f.Path("a.cln")));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY(Child<QLabel>(bar, "fileChangedText")->text().contains("removed"));
+    QVERIFY(!Child<QPushButton>(bar, "reloadButton")->isVisible());
+    f.messages.save_answers.push_back(SaveChoice::kCancel);
+    f.window->reject();
+    QCOMPARE(f.messages.questions, std::vector<std::u16string>{kSaveChangesQuestion});
+    QVERIFY(f.window->isVisible());
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(f.Read("a.cln").find("Description=Other\r\n") != std::string::npos);
+    QVERIFY(!f.window->HasUnsavedChanges());
+    QVERIFY(!bar->isVisible());
+  }
+
   void titleNamesTheFileAndItsState() {
     WindowFixture f;
     QCOMPARE(f.window->windowTitle(), QString("Untitled[*] - Kestrel"));
@@ -240,7 +323,7 @@ class TestUnsavedWork : public QObject {
     QVERIFY(!f.window->isWindowModified());
     f.window->UndoStack().redo();
     f.choosers.answers.push_back(f.Path("q.cln"));
-    f.Button("saveButton")->click();
+    Child<QAction>(f.window.get(), "saveAsItem")->trigger();
     QCOMPARE(f.window->windowTitle(), QString("q.cln[*] - Kestrel"));
     QVERIFY(!f.window->isWindowModified());
     f.messages.save_answers.push_back(SaveChoice::kDiscard);

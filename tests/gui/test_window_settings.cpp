@@ -3,9 +3,11 @@
 // Windows world of test runs chosen in its Test menu, shown in its status bar
 // and used by test runs and path fields. Settings go to a temporary file.
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
 
@@ -61,7 +63,7 @@ class TestWindowSettings : public QObject {
     QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(f.choosers.asked.size(), size_t(1));
     QTest::keyClick(field, Qt::Key_F1);
-    QCOMPARE(f.dialogs.about_runs, 1);
+    QCOMPARE(f.dialogs.help_runs, 1);
     QTest::keyClick(field, Qt::Key_T, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_F5);
     QCOMPARE(f.messages.questions.size(), size_t(2));  // Test, twice: "has to be saved"
@@ -165,6 +167,46 @@ class TestWindowSettings : public QObject {
 
     Child<QAction>(f.window.get(), "defaultPrefixItem")->trigger();
     QCOMPARE(f.services.wine_prefix, std::filesystem::path("/nonexistent-prefix"));
+  }
+
+  // Without a prefix but with exports, the status bar says in one sentence
+  // what a run reads; the prefix chooser says what it chooses and shows
+  // hidden folders, where prefixes mostly are (~/.wine).
+  void statusAndPrefixChooser() {
+    testing::ScriptedMessages messages;
+    testing::ScriptedChoosers choosers;
+    testing::RecordingStarter starter;
+    testing::ScriptedDialogs dialogs;
+    EditorServices services{messages, choosers, starter, {}};
+    CKestrelDlg window(services, dialogs);
+    QCOMPARE(window.WorldStatus()->text(), QString("No Wine prefix (empty registry, no drives)"));
+    dialogs.exports_answers = {std::vector<std::filesystem::path>{"/x/a.reg", "/x/b.reg", "/x/c.reg"}};
+    Child<QAction>(&window, "registryExportsItem")->trigger();
+    QCOMPARE(window.WorldStatus()->text(),
+             QString("No Wine prefix: test runs read the registry from a.reg, b.reg and c.reg and find no files"));
+
+    Child<QAction>(&window, "choosePrefixItem")->trigger();  // cancelled
+    QCOMPARE(choosers.requests.back().title, QString("Choose the Wine Prefix to Test In"));
+
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkdir(".wine"));
+    QString title;
+    bool hidden = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll.stop();
+      title = dialog->windowTitle();
+      hidden = dialog->filter().testFlag(QDir::Hidden);
+      dialog->reject();
+    });
+    poll.start();
+    QtPathChoosers real;
+    QVERIFY(!real.ChooseHiddenFolder(nullptr, home.path(), "Choose the Wine Prefix to Test In"));
+    QCOMPARE(title, QString("Choose the Wine Prefix to Test In"));
+    QVERIFY(hidden);
   }
 };
 

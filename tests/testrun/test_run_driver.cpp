@@ -257,10 +257,16 @@ TEST(TestRunTotals, TotalsText) {
   EXPECT_EQ(TotalsText(results),
             u"Files Deleted\t: 3\r\nFolders Deleted\t: 0\r\nTotal Size in KB\t: 2 KB\r\n\r\n"
             u"Registry Values Deleted\t: 2\r\nRegistry Keys Deleted\t: 1");
-  results.files_deleted = 18446744073709551615u;  // unsigned 64-bit counts print whole
+  // Counts are grouped by three as the size is; unsigned 64-bit counts print whole.
+  results.files_deleted = 18446744073709551615u;
+  results.folders_deleted = 1000;
   results.total_bytes = 5000000;
-  EXPECT_EQ(TotalsText(results).rfind(u"Files Deleted\t: 18446744073709551615\r\nFolders Deleted\t: 0\r\n", 0), 0u);
-  EXPECT_NE(TotalsText(results).find(u"Total Size in KB\t: 4,883 KB\r\n"), std::u16string::npos);
+  results.registry_values_deleted = 123456;
+  results.registry_keys_deleted = -1234;
+  EXPECT_EQ(TotalsText(results),
+            u"Files Deleted\t: 18,446,744,073,709,551,615\r\nFolders Deleted\t: 1,000\r\n"
+            u"Total Size in KB\t: 4,883 KB\r\n\r\nRegistry Values Deleted\t: 123,456\r\n"
+            u"Registry Keys Deleted\t: -1,234");
 }
 
 // Records the notifications, and asks the run to stop once it has seen a

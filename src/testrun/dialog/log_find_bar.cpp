@@ -23,6 +23,8 @@ CLogFindBar::CLogFindBar(CLogView* view, QWidget* parent) : QWidget(parent), vie
   previous_ = new QPushButton(QStringLiteral("&Previous"), this);
   previous_->setObjectName(QStringLiteral("findPreviousButton"));
   for (QPushButton* button : {next_, previous_}) button->setAutoDefault(false);
+  next_->setToolTip(QStringLiteral("Finds the next occurrence (Enter, F3)"));
+  previous_->setToolTip(QStringLiteral("Finds the occurrence before (Shift+Enter, Shift+F3)"));
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("findNote"));
   note_->setTextFormat(Qt::PlainText);

@@ -1,5 +1,8 @@
 #include "testrun/dialog/log_view.h"
 
+#include "testrun/dialog/log_view_accessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -27,6 +30,7 @@ constexpr qreal kNoWrapWidth = 1e7;
 }  // namespace
 
 CLogView::CLogView(QWidget* parent) : QAbstractScrollArea(parent) {
+  InstallLogViewAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   viewport()->setBackgroundRole(QPalette::Base);
@@ -47,6 +51,13 @@ void CLogView::AppendLines(const QStringList& lines, const std::vector<LogStyleR
     if (line.size() > lines_[longest_].size()) longest_ = lines_.size() - 1;
   }
   runs_.insert(runs_.end(), runs.begin(), runs.end());
+  // Only while a screen reader or other assistive tool listens: the text is
+  // gathered for it alone.
+  if (QAccessible::isActive()) {
+    const qsizetype added = starts_[starts_.size() - size_t(lines.size())] - 1;
+    QAccessibleTextInsertEvent inserted(this, static_cast<int>(added), u'\n' + lines.join(u'\n'));
+    QAccessible::updateAccessibility(&inserted);
+  }
   UpdateScrollBars();
   if (longest_ != longest) WidenTo(LayoutLine(longest_)->maximumWidth());
   viewport()->update();
@@ -117,9 +128,11 @@ std::unique_ptr<QTextLayout> CLogView::LayoutLine(qsizetype line) const {
   return layout;
 }
 
-QString CLogView::SelectedText() const {
-  const qsizetype start = SelectionStart();
-  const qsizetype end = SelectionEnd();
+QString CLogView::SelectedText() const { return TextBetween(SelectionStart(), SelectionEnd()); }
+
+QString CLogView::TextBetween(qsizetype start, qsizetype end) const {
+  start = std::clamp<qsizetype>(start, 0, TextLength());
+  end = std::clamp<qsizetype>(end, start, TextLength());
   if (start == end) return {};
   QString text;
   for (qsizetype line = LineOf(start); line < lines_.size() && starts_[static_cast<size_t>(line)] <= end; ++line) {
@@ -135,6 +148,13 @@ void CLogView::SetSelection(qsizetype anchor, qsizetype position) {
   anchor_ = std::clamp<qsizetype>(anchor, 0, TextLength());
   position_ = std::clamp<qsizetype>(position, 0, TextLength());
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleTextSelectionEvent selection(this, static_cast<int>(SelectionStart()), static_cast<int>(SelectionEnd()));
+    selection.setCursorPosition(static_cast<int>(position_));
+    QAccessible::updateAccessibility(&selection);
+    QAccessibleTextCursorEvent cursor(this, static_cast<int>(position_));
+    QAccessible::updateAccessibility(&cursor);
+  }
 }
 
 void CLogView::SelectAll() { SetSelection(0, TextLength()); }
@@ -143,8 +163,9 @@ void CLogView::Copy() const {
   if (SelectionStart() != SelectionEnd()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
-void CLogView::EnsureCursorVisible() {
-  const qsizetype line = LineOf(position_);
+void CLogView::EnsureVisible(qsizetype position) {
+  position = std::clamp<qsizetype>(position, 0, TextLength());
+  const qsizetype line = LineOf(position);
   QScrollBar* bar = verticalScrollBar();
   if (line < bar->value()) {
     bar->setValue(static_cast<int>(line));
@@ -152,7 +173,7 @@ void CLogView::EnsureCursorVisible() {
     bar->setValue(static_cast<int>(line) - VisibleLines() + 1);
   }
   const std::unique_ptr<QTextLayout> layout = LayoutLine(line);
-  const qreal x = layout->lineAt(0).cursorToX(static_cast<int>(position_ - starts_[static_cast<size_t>(line)]));
+  const qreal x = layout->lineAt(0).cursorToX(static_cast<int>(position - starts_[static_cast<size_t>(line)]));
   QScrollBar* across = horizontalScrollBar();
   const qreal width = viewport()->width() - 2 * kMargin;
   if (x < across->value()) {
@@ -206,6 +227,19 @@ qreal CLogView::LineHeight() const {
 
 int CLogView::VisibleLines() const {
   return std::max(1, static_cast<int>((viewport()->height() - kMargin) / LineHeight()));
+}
+
+QRect CLogView::CharacterRect(qsizetype position) const {
+  position = std::clamp<qsizetype>(position, 0, TextLength());
+  const qsizetype line = LineOf(position);
+  const std::unique_ptr<QTextLayout> layout = LayoutLine(line);
+  const int column = static_cast<int>(position - starts_[static_cast<size_t>(line)]);
+  const QTextLine laid = layout->lineAt(0);
+  const qreal left = laid.cursorToX(column);
+  const qreal right = column < lines_[line].size() ? laid.cursorToX(column + 1) : left + 1;
+  const qreal x = kMargin - horizontalScrollBar()->value();
+  const qreal y = kMargin + static_cast<qreal>(line - verticalScrollBar()->value()) * LineHeight();
+  return QRectF(x + left, y, std::max<qreal>(1, right - left), LineHeight()).toAlignedRect();
 }
 
 qsizetype CLogView::PositionAt(const QPoint& point) const {

@@ -57,10 +57,20 @@ class CLogView : public QAbstractScrollArea {
   qsizetype SelectionStart() const { return std::min(anchor_, position_); }
   qsizetype SelectionEnd() const { return std::max(anchor_, position_); }
   QString SelectedText() const;
+  // The text from `start` to `end`, lines joined by "\n".
+  QString TextBetween(qsizetype start, qsizetype end) const;
   void SetSelection(qsizetype anchor, qsizetype position);
   void SelectAll();
   void Copy() const;
-  void EnsureCursorVisible();
+  void EnsureCursorVisible() { EnsureVisible(position_); }
+  void EnsureVisible(qsizetype position);
+  // Lines and positions, as assistive technology asks for them.
+  qsizetype LineOf(qsizetype position) const;
+  qsizetype LineStart(qsizetype line) const { return starts_[static_cast<size_t>(line)]; }
+  // The character at `position` on the viewport, and the position at a
+  // point of it.
+  QRect CharacterRect(qsizetype position) const;
+  qsizetype PositionAt(const QPoint& point) const;
 
   // Where `needle` is next found without regard to case, from `from` on or
   // (backward) ending before it; within one line, as a text document finds.
@@ -82,10 +92,8 @@ class CLogView : public QAbstractScrollArea {
   bool event(QEvent* event) override;
 
  private:
-  qsizetype LineOf(qsizetype position) const;
   qreal LineHeight() const;
   int VisibleLines() const;
-  qsizetype PositionAt(const QPoint& point) const;
   void MoveCursor(qsizetype position, bool keep_anchor);
   bool MoveByKey(QKeyEvent* event);
   void UpdateScrollBars();

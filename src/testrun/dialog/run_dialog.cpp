@@ -54,6 +54,7 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
 
   log_ = new CLogView(this);
   log_->setObjectName(QStringLiteral("log"));
+  log_->setAccessibleName(QStringLiteral("Test log"));
   // A read-only view keeps the base and text colours of an editable field:
   // the log is for reading, not greyed out.
   QPalette field = log_->palette();
@@ -64,6 +65,14 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   log_->setPalette(field);
   // The totals' tab stops follow the view's font.
   log_->installEventFilter(this);
+  // The view follows the run until the author scrolls away from its end, and
+  // again once they scroll back to it. A range that grows (more lines, or a
+  // horizontal bar taking a line's height) is followed too.
+  QScrollBar* down = log_->verticalScrollBar();
+  connect(down, &QScrollBar::valueChanged, this, [this, down](int value) {
+    if (!complete_) following_ = value >= down->maximum();
+  });
+  connect(down, &QScrollBar::rangeChanged, this, [this] { FollowRun(); });
   find_bar_ = new CLogFindBar(log_, this);
 
   world_label_ = new QLabel(world_label, this);
@@ -103,6 +112,11 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   save_button_ = button("&Save Log...", "saveLogButton");
   stop_button_ = button("S&top", "stopButton");
   ok_button_ = button("&OK", "okButton");
+  find_button_->setToolTip(QStringLiteral("Finds a text in the log (Ctrl+F, F3)"));
+  copy_button_->setToolTip(QStringLiteral("Copies the whole log, as Save Log writes it"));
+  save_button_->setToolTip(QStringLiteral("Saves the log as a text file (Ctrl+S)"));
+  stop_button_->setToolTip(QStringLiteral("Stops the run; the log shows what was found so far"));
+  ok_button_->setToolTip(QStringLiteral("Closes the test"));
   stop_button_->setEnabled(false);
   // The whole log is copied or saved once the run has ended.
   copy_button_->setEnabled(false);
@@ -291,8 +305,6 @@ void CTestDlg::AddLineToView(const std::u16string& text) {
 
 void CTestDlg::FlushPending() {
   if (pending_lines_ == 0) return;
-  QScrollBar* bar = log_->verticalScrollBar();
-  const bool follow = bar->value() == bar->maximum();
   // The styling is worked out as lines arrive and shown when the run is
   // complete. No phrase spans lines, so the new lines are styled alone.
   const qsizetype offset = log_->TextLength();
@@ -301,18 +313,27 @@ void CTestDlg::FlushPending() {
   log_->AppendLines(pending_, runs);
   pending_.clear();
   pending_lines_ = 0;
-  if (follow) bar->setValue(bar->maximum());
+  FollowRun();
   ShowProgress();
 }
 
+void CTestDlg::FollowRun() {
+  if (!following_ || complete_) return;
+  QScrollBar* bar = log_->verticalScrollBar();
+  const QSignalBlocker quiet(bar);
+  bar->setValue(bar->maximum());
+  log_->viewport()->update();
+}
+
 void CTestDlg::ShowProgress() {
-  const QString count = QLocale().toString(items_found_);
+  const QString found = (items_found_ == 1 ? tr("%1 item found") : tr("%1 items found"))
+                            .arg(QLocale().toString(items_found_));
   if (worker_.joinable() && stop_requested_) {
-    progress_label_->setText(tr("Stopping... %1 items found").arg(count));
+    progress_label_->setText(tr("Stopping... ") + found);
   } else if (worker_.joinable()) {
-    progress_label_->setText(tr("Testing... %1 items found").arg(count));
+    progress_label_->setText(tr("Testing... ") + found);
   } else {
-    progress_label_->setText(tr("%1 items found").arg(count));
+    progress_label_->setText(found);
   }
 }
 
@@ -353,6 +374,19 @@ void CTestDlg::StopAndWait() {
   worker_.join();
 }
 
+void CTestDlg::SetNote(const QStringList& lines) {
+  if (lines.isEmpty()) return;
+  note_ = lines;
+  note_.push_back(QString());
+  log_->AppendLines(note_, {});
+}
+
+QString CTestDlg::SavedLogText() const {
+  QString text;
+  for (const QString& line : note_) text += line + QStringLiteral("\r\n");
+  return text + LogFileText();
+}
+
 QString CTestDlg::LogFileText() const {
   QString text;
   for (size_t i = 0; i < next_line_; ++i) {
@@ -376,7 +410,7 @@ bool CTestDlg::SaveLog() {
   // Written whole or not at all: an old file of that name stays until the new one is complete.
   QSaveFile file(*chosen);
   if (file.open(QIODevice::WriteOnly)) {
-    file.write(LogFileText().toUtf8());
+    file.write(SavedLogText().toUtf8());
     if (file.commit()) return true;
   }
   messages_.Warning(
@@ -384,7 +418,7 @@ bool CTestDlg::SaveLog() {
   return false;
 }
 
-void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(log_->toPlainText()); }
+void CTestDlg::CopyAll() { QGuiApplication::clipboard()->setText(SavedLogText()); }
 
 bool CTestDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == log_ && event->type() == QEvent::FontChange && complete_) AlignTotals(*log_);

@@ -73,12 +73,18 @@ class CTestDlg : public QDialog {
   // Compares the run, once complete, with a saved log or the previous run.
   CLogComparePane* ComparePane() const { return compare_; }
 
-  // The log as a text file holds it: every line shown so far, each ended by
-  // CR LF, line breaks inside a line as the log holds them.
+  // Lines that head the log, before the run's own (one per line); shown,
+  // copied and saved with it. Set before the dialog is shown.
+  void SetNote(const QStringList& lines);
+
+  // The run's log as a text file holds it: every line shown so far, each
+  // ended by CR LF, line breaks inside a line as the log holds them.
   QString LogFileText() const;
-  // Asks for a file and writes LogFileText to it; true when written.
+  // What Save Log writes and Copy All copies: the note, then LogFileText.
+  QString SavedLogText() const;
+  // Asks for a file and writes SavedLogText to it; true when written.
   bool SaveLog();
-  // Puts the view's whole text on the clipboard.
+  // Puts the log on the clipboard as Save Log writes it.
   void CopyAll();
 
   // Milliseconds to wait after showing before the run starts.
@@ -111,6 +117,8 @@ class CTestDlg : public QDialog {
   void FinishRun();
   void StopAndWait();
   void ShowProgress();
+  // Scrolls to the last line while the author has not scrolled away.
+  void FollowRun();
 
   PathChoosers& choosers_;
   MessageSink& messages_;
@@ -138,10 +146,12 @@ class CTestDlg : public QDialog {
   bool started_ = false;
   bool complete_ = false;
   bool run_ended_ = false;       // the end notification has arrived
+  bool following_ = true;        // the view keeps the last line in sight
   size_t next_line_ = 0;         // index of the next line to take
   QStringList pending_;   // lines received but not yet in the view, as it breaks them
   qsizetype pending_lines_ = 0;  // log lines among them
   const QStringList key_phrases_;
+  QStringList note_;
   qulonglong items_found_ = 0;
 
   std::atomic<bool> stop_requested_{false};

@@ -20,6 +20,12 @@ class ScriptedChoosers : public PathChoosers {
     request.folder = folder;
     return Next(kFolder, request);
   }
+  std::optional<QString> ChooseHiddenFolder(QWidget*, const QString& folder, const QString& title) override {
+    FileDialogRequest request;
+    request.folder = folder;
+    request.title = title;
+    return Next(kFolder, request);
+  }
   std::optional<QString> ChooseOpenFile(QWidget*, const FileDialogRequest& request) override {
     return Next(kOpenFile, request);
   }

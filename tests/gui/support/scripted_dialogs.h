@@ -41,6 +41,7 @@ class ScriptedDialogs : public EditorDialogs {
     return Next(groups_answers);
   }
   void RunAboutDialog(QWidget*) override { ++about_runs; }
+  void RunHelpDialog(QWidget*) override { ++help_runs; }
   std::optional<std::vector<std::filesystem::path>> RunRegistryExportsDialog(
       QWidget*, const std::vector<std::filesystem::path>& exports) override {
     exports_runs.push_back(exports);
@@ -58,6 +59,7 @@ class ScriptedDialogs : public EditorDialogs {
   std::vector<Run<DISKACTION>> file_folder_runs;
   std::vector<bool> groups_runs;
   int about_runs = 0;
+  int help_runs = 0;
   std::vector<std::vector<std::filesystem::path>> exports_runs;
 
  private:
