@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <QUrl>
+#include <filesystem>
 #include <memory>
 
 #include "document/actions_list.h"
@@ -155,6 +156,9 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void ShowAction(int action_index);
   void UseReplacement(int action_index, const QString& checked, const QString& text);
   void CheckProblemsInBackground();
+  // The file the document was read from while it stands as read; empty after
+  // the first change or a save.
+  std::filesystem::path OpenedAsIs();
   // The document with the header as the boxes show it.
   PluginDocument ShownDocument() const;
 
@@ -174,6 +178,7 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CProblemsList* problems_ = nullptr;
   QTimer* problems_timer_ = nullptr;
   CProblemsChecker* checker_ = nullptr;
+  std::filesystem::path opened_;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;
