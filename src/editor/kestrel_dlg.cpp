@@ -484,7 +484,8 @@ std::filesystem::path CKestrelDlg::OpenedAsIs() {
   // The first change ends it for good: undoing back to the file as read
   // does not give the actions back the keys they were read from.
   if (opened_.empty()) return opened_;
-  if (HasUnsavedChanges() || document_.modified || description_edit_->text().toStdU16String() != document_.description ||
+  if (HasUnsavedChanges() || document_.modified ||
+      description_edit_->text().toStdU16String() != document_.description ||
       version_edit_->text().toStdU16String() != document_.version ||
       provider_edit_->text().toStdU16String() != document_.provider)
     opened_.clear();

@@ -51,8 +51,7 @@ std::optional<UnknownVerb> FindUnknownVerb(std::u16string_view text) {
   if (!IsRegistryRoot(Trim(text.substr(at, root_end - at)))) return std::nullopt;
 
   const auto& verbs = RegistryVerbs();
-  if (std::any_of(verbs.begin(), verbs.end(), [&](const char16_t* verb) { return word == verb; }))
-    return std::nullopt;
+  if (std::any_of(verbs.begin(), verbs.end(), [&](const char16_t* verb) { return word == verb; })) return std::nullopt;
   UnknownVerb found{std::u16string(word), begin, std::nullopt};
   size_t nearest = kCloseEdits + 1;
   int at_nearest = 0;

@@ -46,8 +46,8 @@ FileLint LintFile(const std::filesystem::path& path) {
       return p.check == "header" && p.severity == Severity::kError && p.message.find(quoted) != std::u16string::npos;
     });
     if (!told)
-      result.problems.insert(result.problems.begin(), MakeProblem(0, Severity::kError, "unreadable",
-                                                                  u"the editor refuses the file: " + quoted));
+      result.problems.insert(result.problems.begin(),
+                             MakeProblem(0, Severity::kError, "unreadable", u"the editor refuses the file: " + quoted));
   }
   return result;
 }

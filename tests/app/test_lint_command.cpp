@@ -80,8 +80,9 @@ TEST_F(LintCommand, StandardOutputHoldsTheProblemsOnly) {
   const std::string refused = Write("refused.cln", "[Settings]\r\nDescription=\r\nProvider=p\r\nVersion=1\r\n");
   run = RunProgram(kCli, {"lint", refused});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            refused + ":2: error: Description is empty: the editor refuses the file (\"Error reading file\") [header]\n");
+  EXPECT_EQ(
+      run.out,
+      refused + ":2: error: Description is empty: the editor refuses the file (\"Error reading file\") [header]\n");
   const std::string empty = Write("empty.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n");
   run = RunProgram(kCli, {"lint", empty});
   EXPECT_EQ(run.status, 1);

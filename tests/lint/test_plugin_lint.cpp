@@ -216,18 +216,18 @@ TEST_F(PluginLint, AMistypedVerbIsNamedWithTheVerbsThereAre) {
   };
   for (const VerbCase& c : cases) {
     SCOPED_TRACE(c.line);
-    const LintProblems problems = Lint(With([&](Parts& p) {
-      p.registry = "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\n1=" + std::string(c.line) + "\n";
-    }));
+    const LintProblems problems = Lint(With(
+        [&](Parts& p) { p.registry = "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\n1=" + std::string(c.line) + "\n"; }));
     ASSERT_EQ(problems.size(), 1u) << Gcc(problems);
     EXPECT_EQ(problems[0].check, c.check);
     EXPECT_EQ(problems[0].line, 9);
     EXPECT_EQ(problems[0].key, u"1");
     if (!c.message) continue;
     std::u16string message = u"action 1 of [REGISTRY]: " + std::u16string(c.message) + verbs;
-    if (c.replacement) message += u"; write " + c.replacement->substr(c.replacement->find_first_not_of(u' '),
-                                                                       c.replacement->find_first_of(u" =") -
-                                                                           c.replacement->find_first_not_of(u' '));
+    if (c.replacement)
+      message += u"; write " +
+                 c.replacement->substr(c.replacement->find_first_not_of(u' '),
+                                       c.replacement->find_first_of(u" =") - c.replacement->find_first_not_of(u' '));
     EXPECT_EQ(problems[0].message, message);
     EXPECT_EQ(problems[0].severity, Severity::kError);
     EXPECT_EQ(problems[0].replacement, c.replacement);
