@@ -50,9 +50,9 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   PluginDocument& Document() { return document_; }
   ActionsList& Actions() { return *actions_; }
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
-  // What the checker finds in the plug-in a save would write now; updated
-  // soon after every change, checked away from the window's thread
-  // (UpdateProblems does it at once, here).
+  // What the checker finds in the file as opened, or after a change in the
+  // plug-in a save would write now; updated soon after every change, checked
+  // away from the window's thread (UpdateProblems does it at once, here).
   CProblemsList& Problems() { return *problems_; }
   void UpdateProblems();
   // A change has not been checked yet, or its problems are not shown yet.
