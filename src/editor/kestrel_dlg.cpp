@@ -583,11 +583,23 @@ PluginDocument CKestrelDlg::ShownDocument() const {
 void CKestrelDlg::UpdateProblems() {
   problems_timer_->stop();
   checker_->Forget();
-  problems_->SetProblems(LintDocument(ShownDocument(), list_ctrl_->List()));
+  problems_->SetProblems(CheckState(ShownDocument(), list_ctrl_->List(), OpenedAsIs()));
 }
 
 void CKestrelDlg::CheckProblemsInBackground() {
-  checker_->Check(ShownDocument(), list_ctrl_->List().DetachedCopy());
+  checker_->Check(ShownDocument(), list_ctrl_->List().DetachedCopy(), OpenedAsIs());
+}
+
+std::filesystem::path CKestrelDlg::OpenedAsIs() {
+  // The first change ends it for good: undoing back to the file as read
+  // does not give the actions back the keys they were read from.
+  if (opened_.empty()) return opened_;
+  if (HasUnsavedChanges() || document_.modified ||
+      description_edit_->text().toStdU16String() != document_.description ||
+      version_edit_->text().toStdU16String() != document_.version ||
+      provider_edit_->text().toStdU16String() != document_.provider)
+    opened_.clear();
+  return opened_;
 }
 
 bool CKestrelDlg::ProblemsPending() const { return problems_timer_->isActive() || checker_->Pending(); }
@@ -606,14 +618,22 @@ void CKestrelDlg::UseReplacement(int action_index, const QString& checked, const
       document_.actions[size_t(action_index)].text != checked.toStdU16String())
     return;
   ShowAction(action_index);
-  const std::optional<EditRequest> request = actions_->BeginEdit();
+  std::optional<EditRequest> request = actions_->BeginEdit();
   if (!request || request->action_index != action_index) return;
   const ParsedAction parsed = ParseAction(text.toStdU16String());
-  if (parsed.kind != request->parsed.kind) return;
+  if (parsed.kind == ActionClass::kNone) return;
+  // A line the editor took for a file/folder action that was meant as a
+  // registry action (a mistyped verb) becomes one, in its kind's default
+  // group: no group of the other kind may hold it.
+  int group_id = request->group_id;
+  if (parsed.kind != request->parsed.kind) {
+    group_id = parsed.kind == ActionClass::kRegistry ? kDefaultRegistryGroup : kDefaultFileFolderGroup;
+    request->parsed.kind = parsed.kind;
+  }
   // The same change as an edit in the action's dialog: counted and undoable.
   std::optional<ActionChange> change = parsed.kind == ActionClass::kRegistry
-                                           ? actions_->EditAction(*request, parsed.reg, request->group_id)
-                                           : actions_->EditAction(*request, parsed.disk, request->group_id);
+                                           ? actions_->EditAction(*request, parsed.reg, group_id)
+                                           : actions_->EditAction(*request, parsed.disk, group_id);
   if (change)
     Push(new ActionChangeCommand(QStringLiteral("Use Suggested Text"), *actions_, std::move(*change),
                                  [this](int row) { ShowRow(row); }));
@@ -641,6 +661,7 @@ void CKestrelDlg::ShowNewDocument() {
   // follow as soon as they are checked.
   checker_->Forget();
   problems_->SetProblems({});
+  opened_.clear();
   SetHint(filename_edit_, QStringLiteral(" New plug-in"));
   FileAgrees();
   ShowFields();
@@ -694,6 +715,7 @@ bool CKestrelDlg::ReadHostFile(const std::filesystem::path& host_path) {
   }
   undo_stack_.clear();
   ShowNewDocument();
+  if (read) opened_ = document_.current_path;
   list_ctrl_->setFocus();
   if (read) Remember(path);
   return read;
@@ -771,6 +793,8 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
   }
   BusyCursor busy;
   if (WritePlugin(document_, list_ctrl_->List(), *path, services_.messages) != WriteResult::kWritten) return false;
+  // The file now holds the keys a save gives, not those the actions were read from.
+  opened_.clear();
   document_.current_path = *path;
   document_.filename_field = PathText(*path);
   undo_stack_.setClean();
@@ -793,6 +817,7 @@ void CKestrelDlg::Test() {
         if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) !=
             WriteResult::kWritten)
           return false;
+        opened_.clear();
         undo_stack_.setClean();
         FileAgrees();
         UpdateTitle();

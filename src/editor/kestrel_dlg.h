@@ -55,9 +55,9 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   PluginDocument& Document() { return document_; }
   ActionsList& Actions() { return *actions_; }
   CListCtrl_Category_Groups& ListCtrl() { return *list_ctrl_; }
-  // What the checker finds in the plug-in a save would write now; updated
-  // soon after every change, checked away from the window's thread
-  // (UpdateProblems does it at once, here).
+  // What the checker finds in the file as opened, or after a change in the
+  // plug-in a save would write now; updated soon after every change, checked
+  // away from the window's thread (UpdateProblems does it at once, here).
   CProblemsList& Problems() { return *problems_; }
   void UpdateProblems();
   // A change has not been checked yet, or its problems are not shown yet.
@@ -175,6 +175,9 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void ShowAction(int action_index);
   void UseReplacement(int action_index, const QString& checked, const QString& text);
   void CheckProblemsInBackground();
+  // The file the document was read from while it stands as read; empty after
+  // the first change or a save.
+  std::filesystem::path OpenedAsIs();
   // The document with the header as the boxes show it.
   PluginDocument ShownDocument() const;
   // The current file, watched for other programs' changes from its state now.
@@ -202,6 +205,7 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   CProblemsList* problems_ = nullptr;
   QTimer* problems_timer_ = nullptr;
   CProblemsChecker* checker_ = nullptr;
+  std::filesystem::path opened_;
 
   QLineEdit* filename_edit_ = nullptr;
   QLineEdit* provider_edit_ = nullptr;

@@ -21,8 +21,9 @@ CProblemsChecker::~CProblemsChecker() {
   // Qt drops with it.
 }
 
-void CProblemsChecker::Check(PluginDocument document, std::unique_ptr<CGroupedList> list) {
-  State state{++asked_, std::move(document), std::move(list)};
+void CProblemsChecker::Check(PluginDocument document, std::unique_ptr<CGroupedList> list,
+                             std::filesystem::path opened) {
+  State state{++asked_, std::move(document), std::move(list), std::move(opened)};
   {
     std::lock_guard lock(mutex_);
     // The state replaced is destroyed here, on the window's thread; cheap
@@ -30,6 +31,16 @@ void CProblemsChecker::Check(PluginDocument document, std::unique_ptr<CGroupedLi
     waiting_ = std::move(state);
   }
   wake_.notify_one();
+}
+
+std::vector<DocumentProblem> CheckState(const PluginDocument& document, const CGroupedList& list,
+                                        const std::filesystem::path& opened) {
+  if (!opened.empty()) {
+    // A file gone since it was opened leaves the document to be checked.
+    if (std::optional<std::vector<DocumentProblem>> problems = LintOpenedFile(opened, document))
+      return std::move(*problems);
+  }
+  return LintDocument(document, list);
 }
 
 void CProblemsChecker::Forget() { answered_ = asked_; }
@@ -44,7 +55,7 @@ void CProblemsChecker::Work() {
       state = std::move(*waiting_);
       waiting_.reset();
     }
-    std::vector<DocumentProblem> problems = LintDocument(state.document, *state.list);
+    std::vector<DocumentProblem> problems = CheckState(state.document, *state.list, state.opened);
     const uint64_t number = state.number;
     QMetaObject::invokeMethod(
         this, [this, number, p = std::move(problems)]() mutable { Deliver(number, std::move(p)); },

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,11 @@
 
 namespace kestrel {
 
+// The problems of a document: those of the file it was opened from while
+// `opened` names it, else those of the file a save would write now.
+std::vector<DocumentProblem> CheckState(const PluginDocument& document, const CGroupedList& list,
+                                        const std::filesystem::path& opened);
+
 class CProblemsChecker : public QObject {
   Q_OBJECT
 
@@ -28,7 +34,9 @@ class CProblemsChecker : public QObject {
   ~CProblemsChecker() override;
 
   // Checks this state of the document; the copies are the checker's own.
-  void Check(PluginDocument document, std::unique_ptr<CGroupedList> list);
+  // With `opened`, the document is the file there as read and not changed
+  // since: the file is checked as the command-line checker checks it.
+  void Check(PluginDocument document, std::unique_ptr<CGroupedList> list, std::filesystem::path opened = {});
   // Results of every state asked for so far are dropped: the document they
   // were about is gone (a problem list found in one was shown at once).
   void Forget();
@@ -44,6 +52,7 @@ class CProblemsChecker : public QObject {
     uint64_t number = 0;
     PluginDocument document;
     std::unique_ptr<CGroupedList> list;
+    std::filesystem::path opened;
   };
   void Work();
   void Deliver(uint64_t number, std::vector<DocumentProblem> problems);

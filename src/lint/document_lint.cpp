@@ -39,4 +39,33 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
   return out;
 }
 
+std::optional<std::vector<DocumentProblem>> LintOpenedFile(const std::filesystem::path& path,
+                                                           const PluginDocument& document) {
+  FileLint lint = LintFile(path);
+  if (lint.unreadable) return std::nullopt;
+  // An action keeps the section and key it was read from; the first of a key
+  // given twice is the one read.
+  std::map<std::pair<std::u16string_view, std::u16string>, int> index_of;
+  for (size_t i = 0; i < document.actions.size(); ++i) {
+    const ACTION& action = document.actions[i];
+    index_of.emplace(std::pair{action.kind == kRegistryKind ? std::u16string_view(u"REGISTRY") : u"DISK",
+                               FormatDecimal(action.number)},
+                     int(i));
+  }
+  std::vector<DocumentProblem> out;
+  for (LintProblem& problem : lint.problems) {
+    DocumentProblem p;
+    if (!problem.key.empty()) {
+      auto it = index_of.find({problem.section, problem.key});
+      if (it != index_of.end()) {
+        p.action_index = it->second;
+        p.action_text = document.actions[size_t(it->second)].text;
+      }
+    }
+    p.problem = std::move(problem);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace kestrel

@@ -2,6 +2,8 @@
 // The checker on the document in the editor: the plug-in file a save would
 // write now, checked as a file, with each problem tied to its action.
 
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "document/grouped_list.h"
@@ -20,5 +22,12 @@ struct DocumentProblem {
 
 // Nothing for a document a save would refuse (no actions or no rows).
 std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list);
+
+// The checker on the file at `path` that `document` was read from and has
+// not changed since: what the command-line checker says of that file, each
+// problem tied to the action read from its key. Nullopt when the file can no
+// longer be read.
+std::optional<std::vector<DocumentProblem>> LintOpenedFile(const std::filesystem::path& path,
+                                                           const PluginDocument& document);
 
 }  // namespace kestrel

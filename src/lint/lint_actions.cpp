@@ -8,6 +8,7 @@
 #include "document/records.h"
 #include "lint/lint_checks.h"
 #include "lint/lint_paths.h"
+#include "lint/lint_verbs.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -33,6 +34,20 @@ class ActionChecks {
     }
     const ParsedAction parsed = ParseAction(text);
     const bool registry_section = kind_.kind == kRegistryKind;
+    if (registry_section && parsed.kind != ActionClass::kRegistry) {
+      if (const std::optional<UnknownVerb> unknown = FindUnknownVerb(text)) {
+        std::optional<std::u16string> replacement;
+        std::u16string hint;
+        if (unknown->suggestion) {
+          replacement = text;
+          replacement->replace(unknown->begin, unknown->word.size(), *unknown->suggestion);
+          hint = u"; write " + *unknown->suggestion;
+        }
+        Report(Severity::kError, "unknown-verb",
+               unknown->word + u" is not a registry verb (" + VerbList() + u")" + hint, replacement);
+        return;
+      }
+    }
     if (parsed.kind == ActionClass::kRegistry && !registry_section) {
       Report(Severity::kWarning, "misfiled-action",
              u"a registry action under [DISK]: the editor shows and saves it as a registry action, the test run "
@@ -43,8 +58,8 @@ class ActionChecks {
              u"test run cannot parse it and does nothing");
     } else if (parsed.kind == ActionClass::kNone) {
       Report(Severity::kError, "unparsable-action",
-             registry_section ? u"no registry action: none of DELVAL, DELKEY, DELLIST, DELKLIST and EMPTYKEY is "
-                                u"followed by \"=\" and a key; the test run does nothing with it"
+             registry_section ? u"no registry action: none of " + VerbList(true) +
+                                    u" is followed by \"=\" and a key; the test run does nothing with it"
                               : u"no file/folder action: the path holds no \"\\\"; the test run does nothing with it");
     } else if (parsed.kind == ActionClass::kRegistry) {
       CheckRegistry(parsed.reg);

@@ -1,5 +1,6 @@
 #include "lint/plugin_lint.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -38,10 +39,16 @@ FileLint LintFile(const std::filesystem::path& path) {
 
   result.problems = LintProfile(ini);
   // Whether the editor's reader takes the file, asked of the same reading.
-  if (const std::optional<std::u16string> refusal = PluginRefusal(ini))
-    result.problems.insert(result.problems.begin(),
-                           MakeProblem(0, Severity::kError, "unreadable",
-                                       u"the editor refuses the file: \"" + *refusal + u"\""));
+  // A header problem that already names the refusal says it on its line.
+  if (const std::optional<std::u16string> refusal = PluginRefusal(ini)) {
+    const std::u16string quoted = u"\"" + *refusal + u"\"";
+    const bool told = std::any_of(result.problems.begin(), result.problems.end(), [&](const LintProblem& p) {
+      return p.check == "header" && p.severity == Severity::kError && p.message.find(quoted) != std::u16string::npos;
+    });
+    if (!told)
+      result.problems.insert(result.problems.begin(),
+                             MakeProblem(0, Severity::kError, "unreadable", u"the editor refuses the file: " + quoted));
+  }
   return result;
 }
 

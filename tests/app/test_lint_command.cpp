@@ -75,13 +75,18 @@ TEST_F(LintCommand, StandardOutputHoldsTheProblemsOnly) {
   EXPECT_EQ(run.out.substr(0, 3), "[\n ");
   EXPECT_NE(run.out.find("\"replacement\": \"DELKEY=HKEY_CURRENT_USER\\\\Software\\\\A\""), std::string::npos);
 
-  // A file the reader refuses: its message, and why.
+  // A file the reader refuses: for its header, on the header's line; for
+  // having no action, on no line.
   const std::string refused = Write("refused.cln", "[Settings]\r\nDescription=\r\nProvider=p\r\nVersion=1\r\n");
   run = RunProgram(kCli, {"lint", refused});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            refused + ":0: error: the editor refuses the file: \"Error reading file\" [unreadable]\n" + refused +
-                ":2: error: Description is empty: the editor refuses the file (\"Error reading file\") [header]\n");
+  EXPECT_EQ(
+      run.out,
+      refused + ":2: error: Description is empty: the editor refuses the file (\"Error reading file\") [header]\n");
+  const std::string empty = Write("empty.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n");
+  run = RunProgram(kCli, {"lint", empty});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, empty + ":0: error: the editor refuses the file: \"Error reading file\" [unreadable]\n");
 
   run = RunProgram(kCli, {"lint", "--format", "nope", failed});
   EXPECT_EQ(run.out, "");

@@ -8,7 +8,12 @@
 #include <QStyle>
 #include <QSplitter>
 
+#include <sstream>
+
 #include "editor/problems_list.h"
+#include "lint/lint_report.h"
+#include "lint/plugin_lint.h"
+#include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/window_fixture.h"
 
@@ -58,6 +63,21 @@ int EntryOf(WindowFixture& f, const char* check) {
     if (problems[i].problem.check == check) return int(i);
   return -1;
 }
+
+// The problems as the command prints them.
+std::string Gcc(const LintProblems& problems) {
+  std::ostringstream out;
+  WriteGccProblems(out, "p.cln", problems);
+  return out.str();
+}
+
+std::string Gcc(const std::vector<DocumentProblem>& problems) {
+  LintProblems plain;
+  for (const DocumentProblem& p : problems) plain.push_back(p.problem);
+  return Gcc(plain);
+}
+
+const char kHeader[] = "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n";
 
 }  // namespace
 
@@ -174,6 +194,80 @@ class TestProblemsList : public QObject {
     f.window->ReadFile(f.Write("q.cln", ManyProblems(1, "B")));
     QCOMPARE(SettledEntries(f).size(), 1);
     QCOMPARE(f.window->Problems().Problems()[0].action_text, std::u16string(u"DELKEY=HKLM\\Software\\B0"));
+  }
+
+  // For a file as opened, the list says what `kestrel-cli lint` says of it:
+  // the same checks, texts and lines, each tied to the action of its key.
+  void listAndCommandAgree_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("sound") << QByteArray(testing::kExamplePlugin);
+    QTest::newRow("mistyped verb") << QByteArray(kHeader) +
+                                          "[REG_OPTION]\r\n0=R<1>0,1\r\n[REGISTRY]\r\n"
+                                          "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n"
+                                          "1=REMOVEKEY=HKEY_CURRENT_USER\\Software\\ExampleEditor\r\n";
+    QTest::newRow("saving puts it right") << QByteArray(kHeader) +
+                                                 "[REG_OPTION]\r\n0=R<1>0,02\r\n[REGISTRY]\r\n"
+                                                 "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n"
+                                                 "1=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n"
+                                                 "1=DELKEY=HKEY_CURRENT_USER\\Software\\B\r\n"
+                                                 "3=DELKEY=HKEY_CURRENT_USER\\Software\\C\r\n";
+    QTest::newRow("header and misfiled") << QByteArray(
+        "[Settings]\r\nDescription=\"d\"\r\nProvider=p\r\nVersion=1\r\nHIDEOPTION=1x\r\n[DISK_OPTION]\r\n"
+        "0=F<1>0,1\r\n[DISK]\r\n0=DELKEY=HKLM\\Software\\A\r\n1=C:\\Users\\bob\\AppData\\Local\\X\\*.log\r\n"
+        "[DISK]\r\n2=C:\\Temp\\*.tmp\r\n");
+  }
+
+  void listAndCommandAgree() {
+    QFETCH(QByteArray, text);
+    WindowFixture f;
+    const QString path = f.Write("p.cln", text.toStdString());
+    QVERIFY(f.window->ReadFile(path));
+    SettledEntries(f);
+    const std::vector<DocumentProblem>& shown = f.window->Problems().Problems();
+    QCOMPARE(Gcc(shown), Gcc(LintFile(path.toStdString()).problems));
+    // A problem of an action the editor read is tied to it (one after a key
+    // gap stands on no action).
+    for (const DocumentProblem& p : shown) {
+      if (p.action_index < 0) continue;
+      const ACTION& action = f.window->Document().actions[size_t(p.action_index)];
+      QCOMPARE(std::u16string(p.problem.section), std::u16string(action.kind == kRegistryKind ? u"REGISTRY" : u"DISK"));
+      QCOMPARE(p.problem.key, FormatDecimal(action.number));
+    }
+    // What the window checks at once agrees with what came back.
+    f.window->UpdateProblems();
+    QCOMPARE(Gcc(f.window->Problems().Problems()), Gcc(LintFile(path.toStdString()).problems));
+  }
+
+  // A mistyped verb, which the editor reads as a file/folder action: its
+  // suggestion makes it the registry action meant.
+  void aMistypedVerbIsShownAndItsSuggestionPutIn() {
+    WindowFixture f;
+    f.window->ReadFile(f.Write("p.cln", std::string(kHeader) +
+                                            "[REG_OPTION]\r\n0=R<1>0,1\r\n[REGISTRY]\r\n"
+                                            "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n"
+                                            "1=DELKY=HKEY_CURRENT_USER\\Software\\ExampleEditor\r\n"));
+    QCOMPARE(SettledEntries(f),
+             QStringList({"action 1 of [REGISTRY]: DELKY is not a registry verb (DELVAL, DELKEY, DELLIST, DELKLIST, "
+                          "EMPTYKEY); write DELKEY [unknown-verb]"}));
+    const int index = f.window->Problems().Problems()[0].action_index;
+    QCOMPARE(f.window->Document().actions[size_t(index)].text,
+             std::u16string(u"DELKY=HKEY_CURRENT_USER\\Software\\ExampleEditor"));
+    auto* use = Child<QPushButton>(&f.window->Problems(), "useReplacementButton");
+    f.window->Problems().Entries()->setCurrentRow(0);
+    QCOMPARE(use->text(), QString("Use DELKEY=HKEY_CURRENT_USER\\Software\\ExampleEditor"));
+    use->click();
+    QCOMPARE(f.window->Document().actions[size_t(index)].text,
+             std::u16string(u"DELKEY=HKEY_CURRENT_USER\\Software\\ExampleEditor"));
+    QCOMPARE(f.window->Document().actions[size_t(index)].kind, kRegistryKind);
+    const int row = f.List().FindItemData(index);
+    QCOMPARE(f.List().GetItemGroup(row), kDefaultRegistryGroup);
+    // Now the plug-in as a save would write it: the action is a registry
+    // action in the registry default group, where no group line names it.
+    QCOMPARE(SettledEntries(f), QStringList());
+    // Undone, it is the line read again.
+    f.window->UndoStack().undo();
+    QCOMPARE(f.window->Document().actions[size_t(index)].text,
+             std::u16string(u"DELKY=HKEY_CURRENT_USER\\Software\\ExampleEditor"));
   }
 
   void closingWhileCheckingIsSafe() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,7 +132,9 @@ std::vector<Case> Cases() {
       {"broken-group-line", With([](Parts& p) { p.reg_groups = "0=R 1 0,1\n"; }), 6, Severity::kError, sound},
       {"empty-group", With([](Parts& p) { p.reg_groups += "1=E<1>\n"; }), 7, Severity::kNote,
        With([](Parts& p) { p.reg_groups += "1=E<0>\n"; })},
-      {"unreadable", With([](Parts& p) { p.settings = "Description=d\nProvider=p\n"; }), 0, Severity::kError, sound},
+      {"unknown-verb", With([](Parts& p) { p.registry.replace(p.registry.find("DELVAL"), 6, "REMOVEKEY"); }), 9,
+       Severity::kError, sound},
+      {"unreadable", With([](Parts& p) { p.registry = p.disk = ""; }), 0, Severity::kError, sound},
   };
 }
 
@@ -187,6 +190,81 @@ TEST_F(PluginLint, ProblemsNameTheirActionAndSuggestAReplacement) {
   EXPECT_EQ(problems[2].check, "user-specific-path");
   EXPECT_EQ(problems[2].section, u"DISK");
   EXPECT_EQ(problems[2].replacement, u"%APPDATA%\\Example\\*.log /S");
+}
+
+// A mistyped verb is told as such, not as the file/folder action the editor
+// takes the line for; a verb near enough is suggested. (A word holding a verb,
+// "DELKEYS", is that verb to both readers: no mistake to tell.)
+TEST_F(PluginLint, AMistypedVerbIsNamedWithTheVerbsThereAre) {
+  struct VerbCase {
+    const char* line;
+    const char* check;
+    const char16_t* message;  // after "action 1 of [REGISTRY]: "
+    std::optional<std::u16string> replacement;
+  };
+  const std::u16string verbs = u"(DELVAL, DELKEY, DELLIST, DELKLIST, EMPTYKEY)";
+  const VerbCase cases[] = {
+      {"REMOVEKEY=HKEY_CURRENT_USER\\Software\\B", "unknown-verb", u"REMOVEKEY is not a registry verb ", {}},
+      {"DELKY=HKCU\\Software\\B", "unknown-verb", u"DELKY is not a registry verb ", u"DELKEY=HKCU\\Software\\B"},
+      {" DELLST = HKEY_LOCAL_MACHINE\\Software\\B,V", "unknown-verb", u"DELLST is not a registry verb ",
+       u"DELLIST = HKEY_LOCAL_MACHINE\\Software\\B,V"},
+      {"EMPTYKY=hkey_users\\S", "unknown-verb", u"EMPTYKY is not a registry verb ", u"EMPTYKEY=hkey_users\\S"},
+      // Not what the check looks for: lower case, no root after "=".
+      {"removekey=HKEY_CURRENT_USER\\Software\\B", "misfiled-action", nullptr, {}},
+      {"REMOVEKEY=C:\\Temp\\*.tmp", "misfiled-action", nullptr, {}},
+      {"REMOVEKEY=HKCU", "unknown-verb", u"REMOVEKEY is not a registry verb ", {}},
+  };
+  for (const VerbCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const LintProblems problems = Lint(With(
+        [&](Parts& p) { p.registry = "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\n1=" + std::string(c.line) + "\n"; }));
+    ASSERT_EQ(problems.size(), 1u) << Gcc(problems);
+    EXPECT_EQ(problems[0].check, c.check);
+    EXPECT_EQ(problems[0].line, 9);
+    EXPECT_EQ(problems[0].key, u"1");
+    if (!c.message) continue;
+    std::u16string message = u"action 1 of [REGISTRY]: " + std::u16string(c.message) + verbs;
+    if (c.replacement)
+      message += u"; write " +
+                 c.replacement->substr(c.replacement->find_first_not_of(u' '),
+                                       c.replacement->find_first_of(u" =") - c.replacement->find_first_not_of(u' '));
+    EXPECT_EQ(problems[0].message, message);
+    EXPECT_EQ(problems[0].severity, Severity::kError);
+    EXPECT_EQ(problems[0].replacement, c.replacement);
+  }
+  // Under [DISK] a registry line is misfiled, whatever its verb.
+  const LintProblems disk = Lint(With([](Parts& p) { p.disk = "0=REMOVEKEY=HKEY_CURRENT_USER\\Software\\B\n"; }));
+  for (const LintProblem& p : disk) EXPECT_NE(p.check, "unknown-verb") << Gcc({p});
+}
+
+// A file the editor refuses for its header is told so once, on the header's
+// line; the line-0 "unreadable" stays for a file refused for having no action.
+TEST_F(PluginLint, ARefusalIsToldOnceOnItsLine) {
+  struct RefusalCase {
+    std::string text;
+    int line;
+    const char* check;
+  };
+  const RefusalCase cases[] = {
+      {With([](Parts& p) { p.settings = "Description=\nProvider=p\nVersion=1\n"; }), 2, "header"},
+      {With([](Parts& p) { p.settings = "Description=d\nProvider=p\n"; }), 1, "header"},
+      {With([](Parts& p) { p.settings += "Encrypted=2\n"; }), 5, "header"},
+      {With([](Parts& p) { p.settings = "Description=" + std::string(600, 'd') + "\nProvider=p\nVersion=1\n"; }), 2,
+       "header"},
+      {"[REGISTRY]\n0=DELKEY=HKEY_CURRENT_USER\\Software\\A\n", 0, "header"},
+      {With([](Parts& p) { p.registry = p.disk = ""; }), 0, "unreadable"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    int refusals = 0;
+    for (const LintProblem& p : Lint(c.text)) {
+      if (p.check != "header" && p.check != "unreadable") continue;
+      ++refusals;
+      EXPECT_EQ(p.check, c.check) << Gcc({p});
+      EXPECT_EQ(p.line, c.line) << Gcc({p});
+    }
+    EXPECT_EQ(refusals, 1);
+  }
 }
 
 TEST_F(PluginLint, JsonHoldsEveryField) {

@@ -88,16 +88,16 @@ std::unique_ptr<QWidget> MainWindow(World& world, bool loaded) {
   return window;
 }
 
-// A plug-in with a few of the problems the checker knows, the entry with a
-// suggested replacement chosen.
+// A plug-in with a few of the problems the checker knows, the mistyped verb
+// and its suggested replacement chosen.
 constexpr char kProblemsPlugin[] =
     "[Settings]\r\nDescription=Removes the traces of the example editor\r\nProvider=someone\r\nVersion=1.0\r\n"
-    "[REG_OPTION]\r\n0=Registry Actions<1>0,1\r\n"
+    "[REG_OPTION]\r\n0=Registry Actions<1>0,1,2\r\n"
     "[DISK_OPTION]\r\n0=File/Folder Actions<1>0,1\r\n"
     "[DISK]\r\n0=C:\\Users\\bob\\AppData\\Roaming\\Example\\Logs\\*.log /S\r\n"
     "1=%APPDTA%\\Example\\Cache /E /R\r\n2=%APPDATA%\\Example\\*.tmp\r\n"
     "[REGISTRY]\r\n0=DELVAL=HKCU\\Software\\Example\\Recent,LastFile\r\n"
-    "1=DELKEY=HKEY_CURRENT_USER\\Software\r\n";
+    "1=DELKEY=HKEY_CURRENT_USER\\Software\r\n2=DELKY=HKEY_CURRENT_USER\\Software\\Example\\Cache\r\n";
 
 std::unique_ptr<QWidget> ProblemsWindow(World& world) {
   auto window = std::make_unique<CKestrelDlg>(world.services, world.dialogs);
@@ -109,10 +109,7 @@ std::unique_ptr<QWidget> ProblemsWindow(World& world) {
   window->UpdateProblems();
   const auto& problems = window->Problems().Problems();
   for (size_t i = 0; i < problems.size(); ++i)
-    if (problems[i].problem.replacement) {
-      window->Problems().Entries()->setCurrentRow(int(i));
-      break;
-    }
+    if (problems[i].problem.check == "unknown-verb") window->Problems().Entries()->setCurrentRow(int(i));
   return window;
 }
 
