@@ -9,6 +9,7 @@ namespace kestrel {
 namespace {
 
 constexpr std::string_view kTesting = "Testing: ";
+constexpr std::string_view kNote = "Note: ";
 constexpr std::string_view kResults = "[Results]";
 constexpr std::string_view kParseError = "Error: Unable to parse ";
 
@@ -71,9 +72,10 @@ Result<ParsedLog> ParseTestLog(std::string_view text) {
   ParsedLog log;
   Lines lines(text);
   std::string_view line;
-  // A copy of the dialog's view begins with an empty line.
+  // The dialog's log may begin with empty lines and with notes on the run
+  // ("Note: the changes in the window are not saved; ...").
   bool more;
-  while ((more = lines.Next(line)) && line.empty()) {
+  while ((more = lines.Next(line)) && (line.empty() || line.substr(0, kNote.size()) == kNote)) {
   }
   if (!more || line.substr(0, kTesting.size()) != kTesting)
     return Problem{"is not a test log (it does not begin with \"Testing: \")"};

@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CrLfAgainstLf", Log({{kA, {"\tDeleted File: C:\\a\\1"}}}, "\r\n"),
              Log({{kA, {"\tDeleted File: C:\\a\\1", "\tError: Unable to access C:\\a\\x"}}}),
              kA + "\n+ Error: Unable to access C:\\a\\x\n\n"},
+        Case{"NoteBeforeTheRun", Log({{kA, {"\tDeleted File: C:\\a\\1"}}}),
+             "Note: the changes in the window are not saved; this run tests the file as it was last saved.\r\n\r\n" +
+                 Log({{kA, {"\tDeleted File: C:\\a\\2"}}}, "\r\n"),
+             kA + "\n- Deleted File: C:\\a\\1\n+ Deleted File: C:\\a\\2\n\n"},
         Case{"RunLevelLinesHaveNoHeading", Log({{kA, {"\tDeleted File: C:\\a\\1"}}}),
              Log({{"", {"Error: Unable to read disk action #3"}}, {kA, {"\tDeleted File: C:\\a\\1"}}}),
              "+ Error: Unable to read disk action #3\n\n"},
