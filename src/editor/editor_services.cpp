@@ -3,7 +3,7 @@
 #include <QStandardPaths>
 
 #include "platform/user_name.h"
-#include "platform/wine/prefix_world.h"
+#include "platform/world.h"
 
 namespace kestrel {
 
@@ -12,13 +12,15 @@ QtEditorServices::QtEditorServices()
       services_{messages_,
                 choosers_,
                 programs_,
-                DefaultPrefix().value_or(std::filesystem::path()),
+                DefaultWorldPrefix().value_or(std::filesystem::path()),
                 CurrentUserName(),
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                 [](const std::filesystem::path& plugin, const TestWorldChoice& world) {
                   return MakeTestRunJob(plugin, world);
                 },
                 {},
-                &settings_} {}
+                &settings_,
+                std::nullopt,
+                WorldIsThisMachine()} {}
 
 }  // namespace kestrel

@@ -41,10 +41,15 @@ struct EditorServices {
   // The prefix Wine would use, kept when the window's choice replaces
   // wine_prefix; unset: wine_prefix as the window first finds it.
   std::optional<std::filesystem::path> default_wine_prefix = std::nullopt;
+  // The world is the machine the editor runs on (Windows): there is no
+  // prefix to choose, and "regedit.exe" and "notepad.exe" are started as
+  // they are.
+  bool world_is_this_machine = false;
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
-// prefix Wine would use (DefaultPrefix), the login name, the desktop's
+// world of the system (this machine, else the prefix Wine would use), the
+// login name, the desktop's
 // Documents folder and real test runs.
 class QtEditorServices {
  public:

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <system_error>
 
+#include "controls/qt_text.h"
+
 namespace kestrel {
 namespace {
 
@@ -11,8 +13,8 @@ constexpr char kLastFolder[] = "lastFolder";
 constexpr char kPrefix[] = "test/winePrefix";
 constexpr char kExports[] = "test/registryExports";
 
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-std::filesystem::path P(const QString& path) { return std::filesystem::path(path.toStdString()); }
+QString Q(const std::filesystem::path& path) { return PathToQString(path); }
+std::filesystem::path P(const QString& path) { return PathFromQString(path); }
 
 }  // namespace
 

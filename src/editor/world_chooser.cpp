@@ -6,13 +6,14 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "controls/qt_text.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 
 namespace kestrel {
 namespace {
 
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Q(const std::filesystem::path& path) { return PathToQString(path); }
 
 }  // namespace
 
@@ -34,13 +35,16 @@ void CTestWorldChooser::AddTo(QMenu* menu) {
     connect(item, &QAction::triggered, this, handler);
     return item;
   };
-  add(QStringLiteral("Choose Wine &Prefix..."), "choosePrefixItem", [this] { ChoosePrefix(); });
-  QAction* use_default =
-      add(QStringLiteral("Use the &Default Prefix"), "defaultPrefixItem", [this] { UseDefaultPrefix(); });
-  menu->addSeparator();
+  // On this machine there is no prefix to choose: only the exports.
+  if (!services_.world_is_this_machine) {
+    add(QStringLiteral("Choose Wine &Prefix..."), "choosePrefixItem", [this] { ChoosePrefix(); });
+    QAction* use_default =
+        add(QStringLiteral("Use the &Default Prefix"), "defaultPrefixItem", [this] { UseDefaultPrefix(); });
+    menu->addSeparator();
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, use_default] { use_default->setEnabled(setting_.prefix.has_value()); });
+  }
   add(QStringLiteral("&Registry Exports..."), "registryExportsItem", [this] { ChooseRegistryExports(); });
-  connect(menu, &QMenu::aboutToShow, this,
-          [this, use_default] { use_default->setEnabled(setting_.prefix.has_value()); });
 }
 
 bool CTestWorldChooser::ChoosePrefix() {
@@ -49,7 +53,7 @@ bool CTestWorldChooser::ChoosePrefix() {
   if (!QFileInfo(start).isDir()) start = QDir::homePath();
   const std::optional<QString> folder = services_.choosers.ChooseFolder(window_, start);
   if (!folder || folder->isEmpty()) return false;
-  const std::filesystem::path chosen(folder->toStdString());
+  const std::filesystem::path chosen = PathFromQString(*folder);
   if (!IsWinePrefix(chosen)) {
     services_.messages.Warning(QStringLiteral("%1 is not a Wine prefix: it holds neither system.reg nor dosdevices.\n\n"
                                               "Choose the folder Wine was given as WINEPREFIX (for example ~/.wine).")
@@ -77,6 +81,8 @@ bool CTestWorldChooser::ChooseRegistryExports() {
 }
 
 void CTestWorldChooser::Apply() {
+  // A prefix remembered on another system is no world here.
+  if (services_.world_is_this_machine) setting_.prefix.reset();
   services_.wine_prefix = setting_.prefix.value_or(default_prefix_);
   services_.registry_exports = setting_.registry_exports;
   WriteWorldSetting(services_.settings, setting_);
@@ -85,7 +91,9 @@ void CTestWorldChooser::Apply() {
 
 QString CTestWorldChooser::Summary() const {
   QString text;
-  if (services_.wine_prefix.empty()) {
+  if (services_.world_is_this_machine) {
+    text = QStringLiteral("This machine's registry and drives");
+  } else if (services_.wine_prefix.empty()) {
     text = QStringLiteral("No Wine prefix (empty registry, no drives)");
   } else {
     text = QStringLiteral("Wine prefix: %1%2")

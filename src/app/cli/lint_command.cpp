@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
 
