@@ -81,9 +81,10 @@ bool CTestWorldChooser::ChooseRegistryExports() {
 }
 
 void CTestWorldChooser::Apply() {
-  // A prefix remembered on another system is no world here.
+  // On this machine there is no prefix, not even one remembered elsewhere.
   if (services_.world_is_this_machine) setting_.prefix.reset();
-  services_.wine_prefix = setting_.prefix.value_or(default_prefix_);
+  services_.wine_prefix =
+      services_.world_is_this_machine ? std::filesystem::path() : setting_.prefix.value_or(default_prefix_);
   services_.registry_exports = setting_.registry_exports;
   WriteWorldSetting(services_.settings, setting_);
   emit Changed();
