@@ -53,6 +53,10 @@ key=$(printf '%s\n' "$host_version" "${options[@]}" "$skip_patches" | sha256sum 
 cache=${KESTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrel}
 top=$cache/qt-$upstream-mingw-$key
 prefix=$top/qt
+mkdir -p "$cache"
+# One build at a time: a second call waits for the first and then finds its Qt.
+exec 9>"$top.lock"
+command -v flock >/dev/null && flock 9
 if [ -f "$top/done" ]; then
   echo "build-qt-windows: Qt $host_version for Windows is already built" >&2
   echo "$prefix"
@@ -139,7 +143,8 @@ size=$(du -sh "$prefix" | cut -f1)
 files=$(find "$prefix" -type f | wc -l)
 summary="Qt $host_version for Windows: configure ${configure_s} s, build ${build_s} s, total ${total_s} s; $size in $files files"
 echo "$summary" | tee "$logs/times.log" >&2
-# The build tree and the sources are only needed to build: keep the install.
-rm -rf "$top/build" "$src"
+# The build tree, the sources and the download are only needed to build: keep
+# the install (and the toolchain file, which Qt's own CMake files name).
+rm -rf "$top/build" "$src" "$top/download" "$top"/qt6-base_*
 touch "$top/done"
 echo "$prefix"
