@@ -61,8 +61,8 @@ make_deb() {
   cp packaging/debian/copyright "$doc/copyright"
   {
     printf 'kestrel (%s) unstable; urgency=medium\n\n  * Package built from the project'"'"'s sources.\n\n' "$version"
-    printf ' -- Kestrel developers <kestrel@localhost>  %s\n' "$(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}")"
-  } | gzip -9n >"$doc/changelog.Debian.gz"
+    printf ' -- Kestrel developers <kestrel@kestrel.invalid>  %s\n' "$(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}")"
+  } | gzip -9n >"$doc/changelog.gz"
 
   # Depends from the libraries the programs link, as dpkg-shlibdeps finds them.
   mkdir -p "$stage/DEBIAN" "$build/debian-control/debian"
@@ -74,7 +74,7 @@ make_deb() {
 Package: kestrel
 Version: $version
 Architecture: amd64
-Maintainer: Kestrel developers <kestrel@localhost>
+Maintainer: Kestrel developers <kestrel@kestrel.invalid>
 Installed-Size: $size
 Depends: $depends
 Section: devel
