@@ -30,7 +30,8 @@ file(GLOB windows_native_tests CONFIGURE_DEPENDS platform/win32/*.cpp)
 list(APPEND windows_suite_platform ${windows_native_tests})
 file(GLOB windows_suite_document CONFIGURE_DEPENDS document/*.cpp)
 set(windows_suite_lint lint/test_plugin_lint.cpp)
-set(windows_suite_testrun testrun/test_registry_evaluation.cpp testrun/test_run_results.cpp)
+set(windows_suite_testrun testrun/test_registry_evaluation.cpp testrun/test_run_results.cpp
+    testrun/test_log_compare.cpp)
 
 # A private prefix for the tests, made by the first wine start (the setup
 # below), so that nothing of the user's ~/.wine is read or changed.

@@ -242,13 +242,33 @@ struct ReadFile {
 
 enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActions };
 
-// Reads what the document takes from the file; says why when it is refused.
-// The steps and their order are those of the refusals.
-Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
+// The refusals the header decides, in their order; the three strings it
+// needs go to `file`.
+Refusal HeaderRefusal(const IniFile& ini, ReadFile& file) {
   if (ini.ReadInt(u"Settings", u"Encrypted", 0) != 0) return Refusal::kEncrypted;
   if (!ReadHeaderString(ini, u"Description", file.description) || !ReadHeaderString(ini, u"Version", file.version) ||
       !ReadHeaderString(ini, u"Provider", file.provider))
     return Refusal::kHeader;
+  return Refusal::kNone;
+}
+
+// What the user is told of a refusal.
+std::u16string_view RefusalText(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kInvalid: return u"Invalid file";
+    case Refusal::kNameTooLong: return u"Invalid file\n\nThe file name is too long.";
+    case Refusal::kEncrypted: return u"Cannot edit encrypted plug-ins";
+    case Refusal::kHeader:
+    case Refusal::kNoActions: return u"Error reading file";
+    case Refusal::kNone: break;
+  }
+  return {};
+}
+
+// Reads what the document takes from the file; says why when it is refused.
+// The steps and their order are those of the refusals.
+Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
+  if (const Refusal refusal = HeaderRefusal(ini, file); refusal != Refusal::kNone) return refusal;
   // Read whole: a value cut here would be saved cut.
   file.path = ReadWhole(ini, u"Settings", u"PATH");
   file.icon = ReadWhole(ini, u"Settings", u"ICON");
@@ -328,22 +348,9 @@ bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
     doc.verify = std::move(file.verify);
     doc.warning = std::move(file.warning);
   }
-  switch (refusal) {
-    case Refusal::kInvalid:
-      messages.Warning(u"Invalid file");
-      return false;
-    case Refusal::kNameTooLong:
-      messages.Warning(u"Invalid file\n\nThe file name is too long.");
-      return false;
-    case Refusal::kEncrypted:
-      messages.Warning(u"Cannot edit encrypted plug-ins");
-      return false;
-    case Refusal::kHeader:
-    case Refusal::kNoActions:
-      messages.Warning(u"Error reading file");
-      return false;
-    case Refusal::kNone:
-      break;
+  if (refusal != Refusal::kNone) {
+    messages.Warning(std::u16string(RefusalText(refusal)));
+    return false;
   }
 
   try {
@@ -354,6 +361,19 @@ bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
     throw DocumentLostForMemory();
   }
   return true;
+}
+
+std::optional<std::u16string> PluginRefusal(const IniFile& ini) {
+  ReadFile header;
+  Refusal refusal = HeaderRefusal(ini, header);
+  if (refusal == Refusal::kNone) {
+    // ReadActions finds no action when key 0 of both sections is missing or blank.
+    refusal = Refusal::kNoActions;
+    for (std::u16string_view section : {u"DISK", u"REGISTRY"})
+      if (const auto first = ini.ValueView(section, u"0"); first && !Trim(*first).empty()) refusal = Refusal::kNone;
+  }
+  if (refusal == Refusal::kNone) return std::nullopt;
+  return std::u16string(RefusalText(refusal));
 }
 
 }  // namespace kestrel

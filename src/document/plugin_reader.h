@@ -11,6 +11,8 @@
 
 namespace kestrel {
 
+class IniFile;
+
 // An untitled, modified document with the two default groups. The extra header
 // values are kept. `user_name`, when known, becomes the provider.
 void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_name);
@@ -25,6 +27,11 @@ struct DocumentLostForMemory : std::bad_alloc {};
 
 bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
                 const std::optional<std::u16string>& user_name);
+
+// The message ReadPlugin refuses the plug-in file read into `ini` with, or
+// nullopt when it takes it. Only the header and the first action of each
+// section are read, so that a checker can ask without building a document.
+std::optional<std::u16string> PluginRefusal(const IniFile& ini);
 
 // A path as text, to show it: bytes that are not UTF-8 become U+FFFD.
 std::u16string PathText(const std::filesystem::path& path);

@@ -2,14 +2,14 @@
 
 #include <QStandardPaths>
 
+#include "editor/editor_settings.h"
 #include "platform/user_name.h"
 #include "platform/world.h"
 
 namespace kestrel {
 
 QtEditorServices::QtEditorServices()
-    : settings_(QStringLiteral("Kestrel"), QStringLiteral("Kestrel")),
-      services_{messages_,
+    : services_{messages_,
                 choosers_,
                 programs_,
                 DefaultWorldPrefix().value_or(std::filesystem::path()),
@@ -19,8 +19,17 @@ QtEditorServices::QtEditorServices()
                   return MakeTestRunJob(plugin, world);
                 },
                 {},
-                &settings_,
+                nullptr,
                 std::nullopt,
-                WorldIsThisMachine()} {}
+                WorldIsThisMachine()} {
+  // QSettings would open whatever stands there and wait on a FIFO before any
+  // window shows: the file is looked at first, as every other input is.
+  const QString organization = QStringLiteral("Kestrel");
+  const QString application = QStringLiteral("Kestrel");
+  services_.settings_problem = SettingsFileProblem(SettingsFilePath(organization, application));
+  if (!services_.settings_problem.isEmpty()) return;
+  settings_.emplace(organization, application);
+  services_.settings = &*settings_;
+}
 
 }  // namespace kestrel

@@ -45,12 +45,15 @@ struct EditorServices {
   // prefix to choose, and "regedit.exe" and "notepad.exe" are started as
   // they are.
   bool world_is_this_machine = false;
+  // Why the settings file was left unread (the editor then starts with the
+  // defaults, and `settings` is null); empty when it was read or is new.
+  QString settings_problem = QString();
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
 // world of the system (this machine, else the prefix Wine would use), the
-// login name, the desktop's
-// Documents folder and real test runs.
+// login name, the desktop's Documents folder, real test runs and the settings
+// file, read only when it is a regular file within kMaxSettingsBytes.
 class QtEditorServices {
  public:
   QtEditorServices();
@@ -60,7 +63,7 @@ class QtEditorServices {
   QtMessageSink messages_;
   QtPathChoosers choosers_;
   QtProgramStarter programs_;
-  QSettings settings_;
+  std::optional<QSettings> settings_;
   EditorServices services_;
 };
 

@@ -1,9 +1,13 @@
 #include "editor/editor_settings.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <system_error>
 
 #include "controls/qt_text.h"
+#include "document/plugin_reader.h"
+#include "platform/file_io.h"
+#include "platform/world.h"
 
 namespace kestrel {
 namespace {
@@ -29,6 +33,26 @@ bool IsWinePrefix(const std::filesystem::path& folder) {
   std::error_code error;
   return std::filesystem::is_regular_file(folder / "system.reg", error) ||
          std::filesystem::is_directory(folder / "dosdevices", error);
+}
+
+std::filesystem::path SettingsFilePath(const QString& organization, const QString& application) {
+  // On Windows (the world is this machine) QSettings keeps them in the
+  // registry: there is no file.
+  if (WorldIsThisMachine()) return {};
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (folder.isEmpty()) return {};
+  return P(folder) / P(organization) / P(application + QStringLiteral(".conf"));
+}
+
+QString SettingsFileProblem(const std::filesystem::path& file) {
+  if (file.empty()) return {};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  const std::string why = FileUnreadable(file, kMaxSettingsBytes);
+  if (why.empty()) return {};
+  return QStringLiteral("Settings not read (\"%1\" %2): the editor starts with the defaults")
+      .arg(QString::fromStdU16String(PathText(file)), QString::fromStdString(why));
 }
 
 QStringList ReadRecentFiles(QSettings* settings) {

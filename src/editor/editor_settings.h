@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -28,6 +29,18 @@ struct WorldSetting {
 
 // Whether `folder` is a Wine prefix: it holds system.reg or dosdevices.
 bool IsWinePrefix(const std::filesystem::path& folder);
+
+// The settings file is a few lines; anything larger is not ours.
+inline constexpr uint64_t kMaxSettingsBytes = uint64_t(1) << 20;
+
+// The file QSettings(organization, application) keeps its settings in; empty
+// where they are kept elsewhere (the Windows registry).
+std::filesystem::path SettingsFilePath(const QString& organization, const QString& application);
+
+// Empty when the settings file at `file` may be read (or is not there yet, or
+// `file` is empty); else a line for the status bar saying why it is not read
+// and that the editor starts with the defaults.
+QString SettingsFileProblem(const std::filesystem::path& file);
 
 // A null `settings` remembers nothing and gives the defaults.
 QStringList ReadRecentFiles(QSettings* settings);

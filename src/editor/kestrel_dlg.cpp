@@ -107,6 +107,14 @@ CKestrelDlg::CKestrelDlg(EditorServices& services, EditorDialogs& dialogs, QWidg
   world_status_->setObjectName(QStringLiteral("worldStatus"));
   world_status_->setTextFormat(Qt::PlainText);
   status_bar_->addWidget(world_status_, 1);
+  // A settings file that was left unread is said where the author looks.
+  if (!services_.settings_problem.isEmpty()) {
+    auto* settings_status = new QLabel(services_.settings_problem, status_bar_);
+    settings_status->setObjectName(QStringLiteral("settingsStatus"));
+    settings_status->setTextFormat(Qt::PlainText);
+    settings_status->setWordWrap(true);
+    status_bar_->addWidget(settings_status, 1);
+  }
   layout()->addWidget(status_bar_);
   connect(world_chooser_, &CTestWorldChooser::Changed, this, &CKestrelDlg::ShowWorld);
   ShowWorld();
@@ -652,7 +660,7 @@ void CKestrelDlg::Test() {
         undo_stack_.setClean();
         return true;
       },
-      std::move(world), services_.test_runs});
+      std::move(world), services_.test_runs, &test_history_});
 }
 
 void CKestrelDlg::AddRegistryAction() {

@@ -16,6 +16,7 @@
 #include "document/actions_list.h"
 #include "document/plugin_document.h"
 #include "document/plugin_writer.h"
+#include "editor/test_run_history.h"
 #include "testrun/run_results.h"
 
 class QAction;
@@ -162,6 +163,7 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   EditorDialogs& dialogs_;
   PluginDocument document_;
   CTestResults test_results_;
+  TestRunHistory test_history_;  // each plug-in's last run, for the test dialog to compare with
   CListCtrl_Category_Groups* list_ctrl_ = nullptr;
   std::unique_ptr<ActionsList> actions_;
   QUndoStack undo_stack_;

@@ -86,7 +86,7 @@ void CProblemsList::SetProblems(std::vector<DocumentProblem> problems) {
   qsizetype longest = 0;
   for (const DocumentProblem& p : problems_) {
     texts << QString::fromStdU16String(p.problem.message) + QStringLiteral(" [") +
-                 QString::fromStdString(p.problem.check) + QStringLiteral("]");
+                 QString::fromLatin1(p.problem.check.data(), qsizetype(p.problem.check.size())) + QStringLiteral("]");
     if (texts.back().size() > texts[longest].size()) longest = texts.size() - 1;
   }
   // All rows in one insertion, their icons and tips set before the view

@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "editor/test_run_history.h"
 #include "platform/text.h"
+#include "testrun/dialog/log_compare_pane.h"
 #include "testrun/dialog/run_dialog.h"
 #include "testrun/dialog/run_job.h"
 
@@ -29,7 +31,9 @@ bool TestSavedPlugin(const TestCommandHost& host) {
   TestRunJob job = host.make_job ? host.make_job(plugin_path, host.world) : MakeTestRunJob(plugin_path, host.world);
   CTestDlg dialog(host.window, host.choosers, host.messages, host.results, LoggedPluginPath(plugin_path),
                   DescribeTestWorld(host.world), std::move(job));
+  if (host.history) dialog.ComparePane()->SetPreviousRunLog(host.history->Last(plugin_path));
   dialog.exec();
+  if (host.history && dialog.IsComplete()) host.history->Remember(plugin_path, dialog.LogFileText());
   return true;
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 namespace kestrel {
 
 class PathChoosers;
+class TestRunHistory;
 
 inline constexpr char16_t kSaveBeforeTestQuestion[] = u"Plug-in has to be saved before it can be tested.\n\nSave it?";
 inline constexpr char16_t kModifiedBeforeTestQuestion[] =
@@ -35,6 +36,7 @@ struct TestCommandHost {
   std::function<bool()> write;  // the writer to the current path, no dialog; true when written
   TestWorldChoice world;        // the Wine prefix and registry exports to test in
   TestRunFactory make_job;      // the run; empty: MakeTestRunJob
+  TestRunHistory* history = nullptr;  // the previous run of each plug-in to compare with; null: none
 };
 
 // Runs the command; true when the test dialog was shown.

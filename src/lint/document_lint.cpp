@@ -27,7 +27,7 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
   for (LintProblem& problem : LintProfile(file)) {
     DocumentProblem p;
     if (!problem.key.empty()) {
-      auto it = index_of.find({problem.section, problem.key});
+      auto it = index_of.find({std::u16string(problem.section), problem.key});
       if (it != index_of.end()) {
         p.action_index = it->second;
         p.action_text = document.actions[size_t(it->second)].text;

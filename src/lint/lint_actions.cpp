@@ -1,6 +1,8 @@
 // The action strings themselves: lengths, kinds, roots, paths and twins.
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "document/action_text.h"
 #include "document/records.h"
@@ -22,7 +24,7 @@ class ActionChecks {
 
   void Check(const LintAction& action) {
     action_ = &action;
-    const std::u16string& text = action.text;
+    const std::u16string text(action.text);
     if (Trim(text).empty()) return;
     if (text.size() < kRunMinAction || text.size() > kRunMaxAction) {
       Report(Severity::kError, "action-too-long",
@@ -49,7 +51,44 @@ class ActionChecks {
     } else {
       CheckFileFolder(parsed.disk);
     }
-    CheckTwin(text);
+  }
+
+  // Actions the editor would save alike: each later one is told which came
+  // first. Only a hash of each saved text is kept, so that a million actions
+  // cost no second copy of their texts; equal hashes are compared in full.
+  void CheckTwins() {
+    struct Saved {
+      size_t hash;
+      size_t index;
+    };
+    std::vector<Saved> saved;
+    saved.reserve(kind_.actions.size());
+    for (size_t i = 0; i < kind_.actions.size(); ++i)
+      if (!Trim(kind_.actions[i].text).empty())
+        saved.push_back({std::hash<std::u16string>()(TwinText(kind_.actions[i].text)), i});
+    std::sort(saved.begin(), saved.end(),
+              [](const Saved& a, const Saved& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; });
+    for (size_t run = 0; run < saved.size();) {
+      size_t end = run + 1;
+      while (end < saved.size() && saved[end].hash == saved[run].hash) ++end;
+      if (end - run > 1) {
+        std::vector<std::pair<std::u16string, const LintAction*>> firsts;
+        for (size_t i = run; i < end; ++i) {
+          const LintAction& action = kind_.actions[saved[i].index];
+          std::u16string text = TwinText(action.text);
+          auto first = std::find_if(firsts.begin(), firsts.end(), [&](const auto& f) { return f.first == text; });
+          if (first == firsts.end()) {
+            firsts.emplace_back(std::move(text), &action);
+            continue;
+          }
+          action_ = &action;
+          Report(Severity::kWarning, "duplicate-action",
+                 u"the same action as key " + std::u16string(first->second->key) + u" (line " +
+                     FormatDecimal(first->second->line) + u")");
+        }
+      }
+      run = end;
+    }
   }
 
  private:
@@ -61,7 +100,7 @@ class ActionChecks {
   }
 
   std::u16string ReadError() const {
-    return u"\"Error: Unable to read " + std::u16string(kind_.noun) + u" action #" + action_->key + u"\"";
+    return u"\"Error: Unable to read " + std::u16string(kind_.noun) + u" action #" + std::u16string(action_->key) + u"\"";
   }
 
   void CheckRegistry(const REGACTION& reg) {
@@ -124,7 +163,7 @@ class ActionChecks {
   }
 
   void CheckFileFolder(const DISKACTION& disk) {
-    const std::u16string& text = action_->text;
+    const std::u16string text(action_->text);
     if (auto user = FindUserSpecificPath(text)) {
       std::u16string fixed = text;
       fixed.replace(user->begin, user->end - user->begin, user->replacement);
@@ -175,19 +214,12 @@ class ActionChecks {
     }
   }
 
-  void CheckTwin(const std::u16string& text) {
-    const std::u16string saved = ToUpper(SavedActionText(text));
-    auto [it, first] = seen_.try_emplace(saved, action_);
-    if (first) return;
-    Report(Severity::kWarning, "duplicate-action",
-           u"the same action as key " + it->second->key + u" (line " + FormatDecimal(it->second->line) + u")");
-  }
+  static std::u16string TwinText(std::u16string_view text) { return ToUpper(SavedActionText(text)); }
 
   const LintKind& kind_;
   LintProblems& out_;
   const bool has_path_setting_;
   const LintAction* action_ = nullptr;
-  std::unordered_map<std::u16string, const LintAction*> seen_;
 };
 
 }  // namespace
@@ -196,6 +228,7 @@ void CheckActions(const IniFile& ini, const PluginView& view, LintProblems& out)
   for (const LintKind& kind : view.kinds) {
     ActionChecks checks(ini, kind, out);
     for (const LintAction& action : kind.actions) checks.Check(action);
+    checks.CheckTwins();
   }
 }
 

@@ -1,8 +1,7 @@
 // Group lines, their members and the actions they name or leave out.
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "lint/lint_checks.h"
 #include "platform/text.h"
@@ -23,6 +22,16 @@ LintProblem ActionProblem(const LintKind& kind, const LintAction& action, Severi
 
 namespace {
 
+// Which groups name one action, as the test run reads the members.
+struct Naming {
+  int first = -1;             // the first group naming it (index in the kind's groups), -1 for none
+  bool any_enabled = false;  // a group that is switched on names it
+};
+
+}  // namespace
+
+namespace {
+
 std::u16string GroupName(const LintGroup& group) { return u"group " + Quoted(group.name); }
 
 std::u16string ReadError(const LintKind& kind, std::u16string_view member) {
@@ -30,10 +39,14 @@ std::u16string ReadError(const LintKind& kind, std::u16string_view member) {
 }
 
 // Lists at most a few items, then how many more.
-std::u16string ListSome(const std::vector<std::u16string>& items) {
+template <typename Items>
+std::u16string ListSome(const Items& items) {
   constexpr size_t kShown = 8;
   std::u16string out;
-  for (size_t i = 0; i < items.size() && i < kShown; ++i) out += (i ? u", " : u"") + items[i];
+  for (size_t i = 0; i < items.size() && i < kShown; ++i) {
+    if (i) out += u", ";
+    out += items[i];
+  }
   if (items.size() > kShown) out += u" and " + Grouped(long(items.size() - kShown)) + u" more";
   return out;
 }
@@ -70,12 +83,12 @@ void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, LintProble
   if (open == std::u16string_view::npos || cut.find(u'>', open + 1) == std::u16string_view::npos) {
     message += u"; it finds no group there and stops reading [" + std::u16string(kind.group_section) + u"]";
   } else {
-    const std::vector<std::u16string> read = RunMembers(cut.substr(cut.find(u'>') + 1));
+    const std::vector<std::u16string_view> read = RunMembers(cut.substr(cut.find(u'>') + 1));
     std::vector<std::u16string> lost;
     for (size_t i = 0; i < group.run_members.size(); ++i) {
       if (i < read.size() && read[i] == group.run_members[i]) continue;
-      lost.push_back(i < read.size() ? group.run_members[i] + u" (read as " + Quoted(read[i]) + u")"
-                                     : group.run_members[i]);
+      lost.push_back(std::u16string(group.run_members[i]) +
+                     (i < read.size() ? u" (read as " + Quoted(read[i]) + u")" : std::u16string()));
     }
     if (lost.empty()) return;
     message += u"; members cut: " + ListSome(lost);
@@ -86,12 +99,13 @@ void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, LintProble
 void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
   CheckGroupSection(ini, kind, out);
 
-  // Which groups name each action, as the test run reads the members.
-  std::unordered_map<std::u16string, std::vector<const LintGroup*>> named_by;
-  std::unordered_set<int> editor_numbers;
+  // Which groups name each action (by its place in kind.actions), as the test
+  // run reads the members, and which numbers the editor's groups take.
+  std::vector<Naming> named(kind.actions.size());
+  std::vector<int> editor_numbers;
   for (const LintGroup& group : kind.groups) {
     CheckLongGroupLine(kind, group, out);
-    for (const std::u16string& item : group.editor_items) editor_numbers.insert(ParseDecimal(item));
+    for (std::u16string_view item : group.editor_items) editor_numbers.push_back(ParseDecimal(item));
 
     const bool no_members = group.run_members.size() == 1 && group.run_members[0].empty();
     if (no_members) {
@@ -101,7 +115,7 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
                                       ReadError(kind, u"")));
       continue;
     }
-    for (const std::u16string& member : group.run_members) {
+    for (std::u16string_view member : group.run_members) {
       if (member.empty()) {
         if (group.enabled)
           out.push_back(MakeProblem(group.line, Severity::kWarning, "member-not-number",
@@ -127,9 +141,9 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
                 (group.enabled ? u": the test run reports " + ReadError(kind, member) : u"")));
         continue;
       }
-      std::vector<const LintGroup*>& groups = named_by[member];
-      if (!groups.empty()) {
-        const LintGroup& first = *groups.front();
+      Naming& naming = named[size_t(action - kind.actions.data())];
+      if (naming.first >= 0) {
+        const LintGroup& first = kind.groups[size_t(naming.first)];
         const bool same = &first == &group;
         LintProblem p = MakeProblem(
             group.line, Severity::kWarning, "grouped-twice",
@@ -144,34 +158,46 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
         p.section = kind.action_section;
         p.key = member;
         out.push_back(std::move(p));
+      } else {
+        naming.first = int(&group - kind.groups.data());
       }
-      groups.push_back(&group);
+      naming.any_enabled = naming.any_enabled || group.enabled;
     }
   }
+  std::sort(editor_numbers.begin(), editor_numbers.end());
 
   // Switched-off groups whose actions no group that is on names.
   for (const LintGroup& group : kind.groups) {
     if (group.enabled) continue;
-    std::vector<std::u16string> silent;
+    std::vector<size_t> silent;  // the actions it names, by place, in the order first named
     bool elsewhere = false;
-    for (const std::u16string& member : group.run_members) {
-      auto it = named_by.find(member);
-      if (it == named_by.end()) continue;
-      for (const LintGroup* other : it->second) elsewhere = elsewhere || other->enabled;
-      if (std::find(silent.begin(), silent.end(), member) == silent.end()) silent.push_back(member);
+    for (std::u16string_view member : group.run_members) {
+      const LintAction* action = kind.FindAction(member);
+      if (!action) continue;
+      const size_t at = size_t(action - kind.actions.data());
+      if (named[at].first < 0) continue;  // not an action the test run runs
+      elsewhere = elsewhere || named[at].any_enabled;
+      silent.push_back(at);
     }
     if (silent.empty() || elsewhere) continue;
+    // Each once, in the order the group names them.
+    std::vector<size_t> order(silent.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return silent[a] < silent[b]; });
+    std::vector<bool> keep(silent.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) keep[order[i]] = i == 0 || silent[order[i]] != silent[order[i - 1]];
+    std::vector<std::u16string_view> names;
+    for (size_t i = 0; i < silent.size(); ++i)
+      if (keep[i]) names.push_back(kind.actions[silent[i]].key);
     out.push_back(MakeProblem(group.line, Severity::kWarning, "never-runs",
                               GroupName(group) + u" is switched off and names only its own actions: the test run "
-                                                 u"never runs " + (silent.size() == 1 ? u"action " : u"actions ") +
-                                  ListSome(silent)));
+                                                 u"never runs " + (names.size() == 1 ? u"action " : u"actions ") +
+                                  ListSome(names)));
   }
 
   for (const LintAction& action : kind.actions) {
-    auto named = named_by.find(action.key);
-    bool run_runs = false;
-    if (named != named_by.end())
-      for (const LintGroup* group : named->second) run_runs = run_runs || group->enabled;
+    const Naming& naming = named[size_t(&action - kind.actions.data())];
+    const bool run_runs = naming.any_enabled;
     if (!action.editor_reads) {
       if (action.number < kind.editor_gap || Trim(action.text).empty()) continue;
       out.push_back(ActionProblem(
@@ -182,7 +208,7 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
               (run_runs ? u", while the test run still runs it" : u"")));
       continue;
     }
-    if (named == named_by.end() && !editor_numbers.count(action.number)) {
+    if (naming.first < 0 && !std::binary_search(editor_numbers.begin(), editor_numbers.end(), action.number)) {
       out.push_back(ActionProblem(kind, action, Severity::kWarning, "ungrouped-action",
                                   ActionName(kind, action.key) +
                                       u" is in no group: the test run never runs it, the editor puts it in " +

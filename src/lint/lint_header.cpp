@@ -72,8 +72,8 @@ void CheckHeader(const IniFile& ini, LintProblems& out) {
   }
 
   // Values that come back other than they stand in the file.
-  for (const IniFile::OutlineLine& line : ini.Outline()) {
-    if (line.is_section || !line.read || !EqualsNoCase(line.section, u"Settings")) continue;
+  ini.VisitOutline([&](const IniFile::OutlineLine& line) {
+    if (line.is_section || !line.read || !EqualsNoCase(line.section, u"Settings")) return;
     const std::u16string read = ini.Value(u"Settings", line.key).value_or(std::u16string());
     // The writer puts quotes around a value that holds quotes or has blanks
     // at its ends, and they come off as it meant; other quotes are lost.
@@ -82,18 +82,18 @@ void CheckHeader(const IniFile& ini, LintProblems& out) {
                               (!read.empty() && (IsBlank(read.front()) || IsBlank(read.back())));
     if (read != line.value && !quotes_meant) {
       out.push_back(MakeProblem(line.line, Severity::kError, "header",
-                                line.key + u" is read without its quotes, as " + Quoted(read)));
+                                std::u16string(line.key) + u" is read without its quotes, as " + Quoted(read)));
     } else if ((EqualsNoCase(line.key, u"Encrypted") || EqualsNoCase(line.key, u"HIDEOPTION")) &&
                !line.value.empty() && !IsPlainNumber(line.value)) {
       out.push_back(MakeProblem(line.line, Severity::kError, "header",
-                                line.key + u"=" + line.value + u" is read as the number " +
+                                std::u16string(line.key) + u"=" + std::u16string(line.value) +
+                                    u" is read as the number " +
                                     FormatDecimal(ini.ReadInt(u"Settings", line.key, 0))));
     }
-  }
+  });
 }
 
 void CheckDuplicates(const IniFile& ini, LintProblems& out) {
-  const std::vector<IniFile::OutlineLine> outline = ini.Outline();
   // A later copy of a section is one problem, told when its key count is known.
   std::optional<LintProblem> copy;
   int copy_keys = 0;
@@ -105,27 +105,27 @@ void CheckDuplicates(const IniFile& ini, LintProblems& out) {
     out.push_back(std::move(*copy));
     copy.reset();
   };
-  for (const IniFile::OutlineLine& line : outline) {
+  ini.VisitOutline([&](const IniFile::OutlineLine& line) {
     if (line.is_section) {
       end_copy();
       if (!line.read) {
         copy = MakeProblem(line.line, Severity::kWarning, "duplicate-section",
-                           u"[" + line.section + u"] again (first on line " +
+                           u"[" + std::u16string(line.section) + u"] again (first on line " +
                                FormatDecimal(ini.SectionLine(line.section)) + u"): ");
         copy_keys = 0;
       }
-      continue;
+      return;
     }
     if (copy) {
       ++copy_keys;
-      continue;
+      return;
     }
-    if (line.read) continue;
+    if (line.read) return;
     out.push_back(MakeProblem(line.line, Severity::kWarning, "duplicate-key",
-                              u"key " + line.key + u" of [" + line.section + u"] again (first on line " +
-                                  FormatDecimal(ini.KeyLine(line.section, line.key)) +
+                              u"key " + std::u16string(line.key) + u" of [" + std::u16string(line.section) +
+                                  u"] again (first on line " + FormatDecimal(ini.KeyLine(line.section, line.key)) +
                                   u"): this copy is never read, and saving drops it"));
-  }
+  });
   end_copy();
 }
 

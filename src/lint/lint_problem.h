@@ -1,10 +1,10 @@
 #pragma once
 // One problem the checker found in a plug-in file.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kestrel {
 
@@ -17,17 +17,20 @@ struct LintProblem {
   // 1-based line of the file; 0 when the problem stands on no line.
   int line = 0;
   Severity severity = Severity::kWarning;
-  // The check's name, as the command prints it ("key-gap", "dangerous", ...).
-  std::string check;
+  // The check's name, as the command prints it ("key-gap", "dangerous", ...);
+  // one of the checker's own literals.
+  std::string_view check;
   std::u16string message;
   // The section and key of the action the problem is about; empty otherwise.
-  std::u16string section;
+  // The section is one of the checker's literals ("REGISTRY" or "DISK").
+  std::u16string_view section;
   std::u16string key;
   // A text for that action that would not have the problem.
   std::optional<std::u16string> replacement;
 };
 
-using LintProblems = std::vector<LintProblem>;
+// A deque: a file with a problem on every line grows it without copying it.
+using LintProblems = std::deque<LintProblem>;
 
 // Sorts by line; problems on one line keep the order they were found in.
 void SortByLine(LintProblems& problems);

@@ -3,23 +3,26 @@
 #include <cstdio>
 
 #include "platform/text.h"
+#include "testrun/log_text.h"
 
 namespace kestrel {
 namespace {
 
-// A message is one line of output, whatever the file held.
-std::string OneLine(std::u16string_view text) {
-  std::string out = ToUtf8(text);
-  for (char& c : out)
-    if (c == '\n' || c == '\r' || c == '\0') c = ' ';
-  return out;
+// The file name and the names quoted from the file, shown as the test log
+// shows names: a character that could end the line or steer a terminal has its
+// visible stand-in, so that one problem is one line and no line can be forged.
+std::string Shown(std::u16string_view text) {
+  std::u16string shown;
+  AppendForLog(shown, text);
+  return ToUtf8(shown);
 }
 
 }  // namespace
 
 void WriteGccProblems(std::ostream& out, const std::string& file, const LintProblems& problems) {
+  const std::string file_shown = Shown(FromUtf8(file));
   for (const LintProblem& p : problems)
-    out << file << ':' << p.line << ": " << SeverityName(p.severity) << ": " << OneLine(p.message) << " ["
+    out << file_shown << ':' << p.line << ": " << SeverityName(p.severity) << ": " << Shown(p.message) << " ["
         << p.check << "]\n";
 }
 

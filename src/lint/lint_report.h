@@ -11,6 +11,9 @@
 namespace kestrel {
 
 // FILE:LINE: SEVERITY: MESSAGE [CHECK], one line each, in the order given.
+// FILE is the name as given (bytes that are not UTF-8 show as U+FFFD); in it
+// and in MESSAGE, control characters and line breaks show as the test log
+// shows them in names (control pictures).
 void WriteGccProblems(std::ostream& out, const std::string& file, const LintProblems& problems);
 
 struct FileProblems {

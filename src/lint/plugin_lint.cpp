@@ -1,12 +1,12 @@
 #include "lint/plugin_lint.h"
 
+#include <new>
+#include <optional>
 #include <system_error>
 
-#include "document/actions_list.h"
 #include "document/plugin_reader.h"
 #include "lint/lint_checks.h"
 #include "lint/plugin_view.h"
-#include "platform/message_sink.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -26,6 +26,7 @@ FileLint LintFile(const std::filesystem::path& path) {
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(path, error);
   const IniFile ini(path);
+  if (ini.OutOfMemory()) throw std::bad_alloc();
   if (!regular || !ini.Exists()) {
     std::u16string why = !ini.LoadError().empty() ? FromUtf8(ini.LoadError())
                          : std::filesystem::exists(path, error) ? u"not a plain file"
@@ -35,18 +36,12 @@ FileLint LintFile(const std::filesystem::path& path) {
     return result;
   }
 
-  // The editor's own reader says whether it takes the file.
-  PluginDocument document;
-  CGroupedList list;
-  LastMessageSink messages;
-  ActionsList actions(document, list, messages);
-  const bool accepted = ReadPlugin(actions, FromUtf8(path.string()), std::nullopt);
-
   result.problems = LintProfile(ini);
-  if (!accepted)
+  // Whether the editor's reader takes the file, asked of the same reading.
+  if (const std::optional<std::u16string> refusal = PluginRefusal(ini))
     result.problems.insert(result.problems.begin(),
                            MakeProblem(0, Severity::kError, "unreadable",
-                                       u"the editor refuses the file: \"" + messages.last + u"\""));
+                                       u"the editor refuses the file: \"" + *refusal + u"\""));
   return result;
 }
 

@@ -22,7 +22,8 @@ struct FileLint {
 
 // Reads the file at `path` (UTF-16, UTF-8 or 8-bit, as the editor does) and
 // checks it. A file the editor's reader refuses gets one "unreadable" error
-// with the reader's message, and the other checks as well.
+// with the reader's message, and the other checks as well. Throws
+// std::bad_alloc when the file does not fit in memory.
 FileLint LintFile(const std::filesystem::path& path);
 
 }  // namespace kestrel

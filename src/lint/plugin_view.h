@@ -2,10 +2,12 @@
 // A plug-in file as both of its readers see it: the actions the editor reads
 // (keys 0, 1, ... up to the first gap) beside every numbered key the test run
 // can reach, and the group lines with their members split the way the test
-// run splits them and the way the editor does.
+// run splits them and the way the editor does. Names and texts are views into
+// the IniFile the view was built from, which must outlive it: a file of a
+// million actions is held once.
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/ini_file.h"
@@ -16,10 +18,10 @@ namespace kestrel {
 constexpr size_t kRunBufferChars = 1024;
 
 struct LintAction {
-  std::u16string key;  // the key name, a plain decimal number
+  std::u16string_view key;  // the key name, a plain decimal number
   int number = 0;
   int line = 0;
-  std::u16string text;        // the value as both readers get it
+  std::u16string_view text;   // the value as both readers get it
   bool editor_reads = false;  // before the first missing or empty key
 };
 
@@ -28,14 +30,14 @@ enum class GroupStop { kMissing, kNull, kBroken };
 struct LintGroup {
   int key = 0;
   int line = 0;
-  std::u16string text;  // the whole line
-  std::u16string name;
+  std::u16string_view text;  // the whole line
+  std::u16string_view name;
   bool enabled = true;
   // The member list after the first ">", as the test run cuts it at each ","
   // (trimmed; empty members kept; a trailing "," ends the list).
-  std::vector<std::u16string> run_members;
+  std::vector<std::u16string_view> run_members;
   // What the editor takes from it: split at ",", trimmed, empty items dropped.
-  std::vector<std::u16string> editor_items;
+  std::vector<std::u16string_view> editor_items;
 };
 
 struct LintKind {
@@ -50,9 +52,9 @@ struct LintKind {
   int group_stop = 0;                  // the key where reading the group lines stopped
   GroupStop stop_reason = GroupStop::kMissing;
 
-  std::unordered_map<std::u16string, size_t> action_by_key;
-
-  const LintAction* FindAction(const std::u16string& key) const;
+  // The action whose key is `key`, found by its number (the actions are in
+  // number order, and a plain number names one key only); null when none.
+  const LintAction* FindAction(std::u16string_view key) const;
   // The name of the group an action without group goes to in the editor.
   std::u16string DefaultGroupName() const;
 };
@@ -66,6 +68,6 @@ PluginView BuildPluginView(const IniFile& ini);
 // True for "0", "7", "12": what "%d" writes for a key, so both readers agree on it.
 bool IsPlainNumber(std::u16string_view text);
 // The members as the test run cuts a member list.
-std::vector<std::u16string> RunMembers(std::u16string_view list);
+std::vector<std::u16string_view> RunMembers(std::u16string_view list);
 
 }  // namespace kestrel

@@ -150,6 +150,9 @@ struct IniFile::Impl {
   std::deque<std::u16string> names;  // names given by writes (stable storage for the views)
   std::deque<Section> sections;      // first occurrences in file order, then added ones
   FoldMap<Section*> by_name;
+  // Where the later copies of keys start in the sections that are read, in
+  // text order: the outline tells them without looking each key up.
+  std::vector<size_t> copied_keys;
   // Where each line of `text` starts; built when a line number is first asked for.
   mutable std::vector<size_t> line_starts;
 
@@ -180,6 +183,7 @@ struct IniFile::Impl {
     names.clear();
     sections.clear();
     by_name.clear();
+    copied_keys.clear();
     Section* current = nullptr;
     std::u16string_view view(text);
     for (size_t pos = 0; pos < view.size();) {
@@ -212,6 +216,8 @@ struct IniFile::Impl {
             e.value = line.value;
             e.line_begin = span.begin;
             e.line_end = span.end;
+          } else {
+            copied_keys.push_back(span.begin);
           }
           break;
         case LineKind::kOther:
@@ -516,9 +522,22 @@ int IniFile::KeyLine(std::u16string_view section, std::u16string_view key) const
   return e && e->line_begin != kNone ? impl_->LineOf(e->line_begin) : 0;
 }
 
-std::vector<IniFile::OutlineLine> IniFile::Outline() const {
+void IniFile::VisitKeys(std::u16string_view section, const std::function<void(const KeyView&)>& visit) const {
+  const Impl::Section* s = impl_->FindSection(section);
+  if (!s) return;
+  impl_->ForEachLine(*s, [&](const ParsedLine&, const Impl::Entry* e) {
+    if (e) visit({e->key, Unquote(e->Current()), e->line_begin != kNone ? impl_->LineOf(e->line_begin) : 0});
+  });
+}
+
+std::optional<std::u16string_view> IniFile::ValueView(std::u16string_view section, std::u16string_view key) const {
+  const Impl::Entry* e = impl_->Find(section, key);
+  if (!e) return std::nullopt;
+  return Unquote(e->Current());
+}
+
+void IniFile::VisitOutline(const std::function<void(const OutlineLine&)>& visit) const {
   const Impl& d = *impl_;
-  std::vector<OutlineLine> out;
   std::u16string_view view(d.text);
   const Impl::Section* current = nullptr;  // the section read, when this is its first copy
   std::u16string_view current_name;
@@ -535,19 +554,14 @@ std::vector<IniFile::OutlineLine> IniFile::Outline() const {
       current = s && s->in_file && s->header_begin == span.begin ? s : nullptr;
       current_name = line.name;
       in_section = true;
-      out.push_back({true, std::u16string(line.name), {}, {}, d.LineOf(span.begin), current != nullptr});
+      visit({true, line.name, {}, {}, d.LineOf(span.begin), current != nullptr});
     } else if (line.kind == LineKind::kEntry && in_section) {
-      bool read = false;
-      if (current) {
-        auto it = current->keys.find(line.name);
-        read = it != current->keys.end() && it->second.line_begin == span.begin;
-      }
-      out.push_back({false, std::u16string(current_name), std::u16string(line.name), std::u16string(line.value),
-                     d.LineOf(span.begin), read});
+      const bool read =
+          current && !std::binary_search(d.copied_keys.begin(), d.copied_keys.end(), span.begin);
+      visit({false, current_name, line.name, line.value, d.LineOf(span.begin), read});
     }
     pos = span.next;
   }
-  return out;
 }
 
 }  // namespace kestrel

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,17 +111,30 @@ class IniFile {
   int SectionLine(std::u16string_view section) const;
   int KeyLine(std::u16string_view section, std::u16string_view key) const;
 
+  // Every key of `section` that is read, in file order, then keys added:
+  // names and values (as Value gives them) are views into the profile, valid
+  // until it next changes; the line as KeyLine gives it.
+  struct KeyView {
+    std::u16string_view key;
+    std::u16string_view value;
+    int line = 0;
+  };
+  void VisitKeys(std::u16string_view section, const std::function<void(const KeyView&)>& visit) const;
+  // Value's text as a view into the profile, valid until it next changes.
+  std::optional<std::u16string_view> ValueView(std::u16string_view section, std::u16string_view key) const;
+
   // Every section header and key line of the file as read, in file order:
-  // also the later copies that are never read.
+  // also the later copies that are never read. Views into the profile, given
+  // one at a time, so that a file of a million lines costs no copy of them.
   struct OutlineLine {
     bool is_section = false;
-    std::u16string section;  // for a key: the section it stands in
-    std::u16string key;
-    std::u16string value;    // trimmed, quotes kept, as the line holds it
+    std::u16string_view section;  // for a key: the section it stands in
+    std::u16string_view key;
+    std::u16string_view value;    // trimmed, quotes kept, as the line holds it
     int line = 0;
-    bool read = true;        // false for a later copy of a section or key
+    bool read = true;             // false for a later copy of a section or key
   };
-  std::vector<OutlineLine> Outline() const;
+  void VisitOutline(const std::function<void(const OutlineLine&)>& visit) const;
 
  private:
   struct Impl;

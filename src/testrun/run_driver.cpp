@@ -43,7 +43,7 @@ class PluginEvaluation {
 
   void Run() {
     // A plug-in that did not fit in memory is not an empty one.
-    if (plugin_.OutOfMemory()) throw std::bad_alloc();
+    if (plugin_.OutOfMemory()) throw PluginOutOfMemory();
     if (plugin_.ReadInt(u"Settings", u"Encrypted", 0) == 1) return;
     if (!RunGroups(kRegistryActions)) return Stopped();
 

@@ -4,6 +4,7 @@
 // writes the test log with its frame and totals. Reads only.
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "platform/file_system.h"
@@ -40,8 +41,9 @@ void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, co
 void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem);
 
 // Reads the plug-in file and evaluates its enabled actions, registry groups
-// first, then file/folder groups. Throws std::bad_alloc when the plug-in file
-// does not fit in memory.
+// first, then file/folder groups. Throws PluginOutOfMemory when the plug-in
+// file does not fit in memory, and std::bad_alloc when memory runs out later.
+struct PluginOutOfMemory : std::bad_alloc {};
 void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
                     RunStop stop = {});
 

@@ -219,10 +219,14 @@ TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {
   for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"test", "--help"}}) {
     CliResult r = RunCli(args, scratch_);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] FILE"),
+    EXPECT_NE(r.out.find("kestrel-cli test [--prefix DIR] [--registry EXPORT.reg]... [--one-thread] "
+                         "[--compare EARLIER.log] FILE"),
               std::string::npos);
     EXPECT_NE(r.out.find("empty world"), std::string::npos);
   }
+  CliResult r = RunCli({"--help"}, scratch_);
+  EXPECT_NE(r.out.find("kestrel-cli compare EARLIER.log LATER.log"), std::string::npos);
+  EXPECT_NE(r.out.find("Exit status, as diff gives it"), std::string::npos);
 }
 
 TEST_F(Cli, VersionIsTheProjectVersion) {

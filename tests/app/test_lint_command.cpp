@@ -88,6 +88,44 @@ TEST_F(LintCommand, StandardOutputHoldsTheProblemsOnly) {
   EXPECT_NE(run.err.find("usage: kestrel-cli lint"), std::string::npos);
 }
 
+// A name, whether the file's own or one quoted from inside it, never starts a
+// line or steers a terminal: one problem is one line, its control characters
+// and line breaks shown as the test log shows them. And the file read is the
+// one named, whatever its bytes.
+TEST_F(LintCommand, EachProblemIsOneLineOfTheFileNamed) {
+  const std::string nasty_group =
+      "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n"
+      "0=A\x1b[2J\vB\fC\xC2\x85" "D\xE2\x80\xA8" "E\x7F<1>0,01\r\n[REGISTRY]\r\n"
+      "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n1=DELKEY=HKEY_CURRENT_USER\\Software\\B\r\n";
+  const std::string member_warning =
+      " names \"01\": the editor takes it for action 1, the test run for the key \"01\", which [REGISTRY] does "
+      "not have [member-not-number]\n";
+  struct Case {
+    const char* what;
+    std::string name;  // below the test's folder
+    std::string text;
+    int status;
+    std::string shown;  // the name as the line shows it
+    std::string line;   // what follows it
+  } cases[] = {
+      {"a line break in the file name", "a.cln\na.cln:1: error: forged diagnostic [forged]\na", kWithError, 1,
+       "a.cln\u240Aa.cln:1: error: forged diagnostic [forged]\u240Aa",
+       ":8: error: action 0 of [REGISTRY]: \"HKCU\" is not a root the test run knows (HKEY_CLASSES_ROOT, "
+       "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS); write HKEY_CURRENT_USER [unknown-root]\n"},
+      {"escapes and breaks in a group name", "g.cln", nasty_group, 0, "g.cln",
+       ":6: warning: group \"A\u241B[2J\u240BB\u240CC\u2424" "D\u2424" "E\u2421\"" + member_warning},
+      {"a file name that is not UTF-8", "p\377.cln", kWarningOnly, 0, "p\uFFFD.cln",
+       ":6: warning: group \"R\"" + member_warning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Write(c.name, c.text);
+    const auto run = RunProgram(kCli, {"lint", file});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, dir.path().string() + "/" + c.shown + c.line);
+  }
+}
+
 // Every plug-in the tests and the fuzz corpora hold, and the hostile ones:
 // read without a crash, and never "unreadable" where the file can be read.
 TEST_F(LintCommand, ChecksEveryPluginOfTheTestsWithoutCrashing) {

@@ -1,7 +1,8 @@
-// Running out of memory is a message, not an abort: `kestrel-cli format` and
-// `test` of inputs too large for the address space they are given (ulimit -v)
-// say so and exit 1 (format) or 2 (test), while a small plug-in still goes
-// through under the same limit.
+// Running out of memory is a message, not an abort: `kestrel-cli format`,
+// `lint` and `test` of inputs too large for the address space they are given
+// (ulimit -v) say so and exit 1 (format) or 2 (lint, test), while a small
+// plug-in still goes through under the same limit. A run that runs out after its inputs were read
+// says that, and keeps the log lines it wrote.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ const std::string kCli = std::string(KESTREL_BIN_DIR) + "/kestrel-cli";
 constexpr rlim_t kAddressSpace = rlim_t(100) << 20;
 constexpr size_t kLarge = size_t(50) << 20;
 constexpr size_t kLargeHive = size_t(70) << 20;
+// A hive that fits, whose keys the run lists one path each: more than fits.
+constexpr int kManyKeys = 100000;
+constexpr size_t kLongKeyName = 200;
 
 bool AddressSpaceCanBeLimited() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -37,14 +41,40 @@ bool AddressSpaceCanBeLimited() {
   return true;
 }
 
+enum class Plugin { kExample, kLongLine, kKeyList };
+enum class Hive { kNone, kLargeValue, kManyKeys };
+
 struct MemoryCase {
   const char* name;
-  const char* command;  // "format" or "test"
-  bool large_plugin;    // a plug-in with a 50 MB action line, else the small example
-  bool large_hive;      // a prefix whose hive holds a 50 MB value, else none
+  const char* command;  // "format", "lint" or "test"
+  Plugin plugin;        // the small example, one 50 MB action line, or a DELKLIST of Software\Big
+  Hive hive;            // none, one value of 70 MB, or Software\Big with many subkeys of long names
   int status;
   const char* message;  // after "kestrel-cli: "; the input's path follows where it says %
 };
+
+const char kPluginHead[] = "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=G<1>0\r\n";
+
+std::string PluginText(Plugin plugin) {
+  switch (plugin) {
+    case Plugin::kExample: return testing::kExamplePlugin;
+    case Plugin::kLongLine:
+      return kPluginHead + std::string("[REGISTRY]\r\n0=DELKEY=HKEY_CURRENT_USER\\") + std::string(kLarge, 'k') +
+             "\r\n";
+    case Plugin::kKeyList: return kPluginHead + std::string("[REGISTRY]\r\n0=DELKLIST=HKEY_LOCAL_MACHINE\\Software\\Big,K\r\n");
+  }
+  return {};
+}
+
+std::string HiveText(Hive hive) {
+  std::string text = "WINE REGISTRY Version 2\n\n";
+  if (hive == Hive::kLargeValue)
+    text += "[Software\\\\Big] 1700000000\n\"Value\"=\"" + std::string(kLargeHive, 'v') + "\"\n";
+  if (hive == Hive::kManyKeys)
+    for (int k = 0; k < kManyKeys; ++k)
+      text += "[Software\\\\Big\\\\K" + std::to_string(k) + std::string(kLongKeyName, 'n') + "] 1700000000\n";
+  return text;
+}
 
 class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {
  protected:
@@ -54,21 +84,16 @@ class OutOfMemory : public ::testing::TestWithParam<MemoryCase> {
 TEST_P(OutOfMemory, IsAMessage) {
   if (!AddressSpaceCanBeLimited()) GTEST_SKIP() << "the sanitizers cannot run under an address space limit";
   const MemoryCase& c = GetParam();
-  const std::string plugin =
-      c.large_plugin
-          ? dir.Write("in.cln", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[REG_OPTION]\r\n0=G<1>0\r\n"
-                                "[REGISTRY]\r\n0=DELKEY=HKEY_CURRENT_USER\\" + std::string(kLarge, 'k') + "\r\n")
-                .string()
-          : dir.Write("in.cln", testing::kExamplePlugin).string();
+  const std::string plugin = dir.Write("in.cln", PluginText(c.plugin)).string();
   std::vector<std::string> args = {c.command};
   if (std::string(c.command) == "format") {
     args.insert(args.end(), {plugin, "-o", (dir.path() / "out.cln").string()});
+  } else if (std::string(c.command) == "lint") {
+    args.push_back(plugin);
   } else {
     const std::string prefix = (dir.path() / "prefix").string();
     dir.Write("prefix/dosdevices/.keep", "");
-    if (c.large_hive)
-      dir.Write("prefix/system.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Big] 1700000000\n\"Value\"=\"" +
-                                         std::string(kLargeHive, 'v') + "\"\n");
+    if (c.hive != Hive::kNone) dir.Write("prefix/system.reg", HiveText(c.hive));
     args.insert(args.end(), {"--prefix", prefix, plugin});
   }
   ProgramOptions limited;
@@ -80,18 +105,29 @@ TEST_P(OutOfMemory, IsAMessage) {
   EXPECT_EQ(run.status, c.status) << run.err;
   std::string message = c.message;
   if (const size_t at = message.find('%'); at != std::string::npos)
-    message.replace(at, 1, c.large_hive ? (dir.path() / "prefix").string() : plugin);
+    message.replace(at, 1, c.hive == Hive::kLargeValue ? (dir.path() / "prefix").string() : plugin);
   EXPECT_EQ(run.err, message.empty() ? "" : "kestrel-cli: " + message + "\n");
+  // A run that started keeps what it logged: at least its heading.
+  if (c.hive == Hive::kManyKeys) {
+    EXPECT_EQ(run.out.find("Testing: "), 0u) << run.out.substr(0, 200);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, OutOfMemory,
-    ::testing::Values(MemoryCase{"FormatSmall", "format", false, false, 0, ""},
-                      MemoryCase{"FormatLongLine", "format", true, false, 1, "Not enough memory to read \"%\""},
-                      MemoryCase{"TestSmall", "test", false, false, 0, ""},
-                      MemoryCase{"TestLongLine", "test", true, false, 2, "Not enough memory to read \"%\""},
-                      MemoryCase{"TestLargeHiveValue", "test", false, true, 2,
-                                 "Not enough memory to read the Wine prefix \"%\""}),
+    ::testing::Values(MemoryCase{"FormatSmall", "format", Plugin::kExample, Hive::kNone, 0, ""},
+                      MemoryCase{"FormatLongLine", "format", Plugin::kLongLine, Hive::kNone, 1,
+                                 "Not enough memory to read \"%\""},
+                      MemoryCase{"LintSmall", "lint", Plugin::kExample, Hive::kNone, 0, ""},
+                      MemoryCase{"LintLongLine", "lint", Plugin::kLongLine, Hive::kNone, 2,
+                                 "Not enough memory to read \"%\""},
+                      MemoryCase{"TestSmall", "test", Plugin::kExample, Hive::kNone, 0, ""},
+                      MemoryCase{"TestLongLine", "test", Plugin::kLongLine, Hive::kNone, 2,
+                                 "Not enough memory to read \"%\""},
+                      MemoryCase{"TestLargeHiveValue", "test", Plugin::kExample, Hive::kLargeValue, 2,
+                                 "Not enough memory to read the Wine prefix \"%\""},
+                      MemoryCase{"TestRunOfManyKeys", "test", Plugin::kKeyList, Hive::kManyKeys, 2,
+                                 "Not enough memory to go on with the test run"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -155,9 +155,10 @@ TEST_F(IniFileTest, KnowsTheLineOfEverySectionAndKey) {
   EXPECT_EQ(ini.KeyLine(u"A", u"z"), 0);  // only in the copy of [A] that is never read
   EXPECT_EQ(ini.KeyLine(u"C", u"k"), 0);
   std::vector<std::string> outline;
-  for (const IniFile::OutlineLine& l : ini.Outline())
+  ini.VisitOutline([&](const IniFile::OutlineLine& l) {
     outline.push_back(std::to_string(l.line) + (l.read ? " " : " unread ") + Utf8(l.section) +
                       (l.is_section ? "" : "/" + Utf8(l.key) + "=" + Utf8(l.value)));
+  });
   EXPECT_EQ(outline, (std::vector<std::string>{"2 A", "4 A/k=1", "5 unread A/K=2", "6 B", "7 B/b=\"q\"",
                                                "8 unread a", "9 unread a/k=3", "10 unread a/z=4"}));
 

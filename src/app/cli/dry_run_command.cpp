@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 
+#include "app/cli/compare_command.h"
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
 #include "platform/program_text.h"
@@ -37,6 +38,10 @@ The Windows world the plug-in is tested against is a Wine prefix:
                           merge several exports, applied in the order given.
                           Drives, special folders and the environment still
                           come from the prefix.
+  --compare EARLIER.log   write, instead of the log, what changed since the
+                          earlier log (see kestrel-cli compare --help); the
+                          exit status is then 0 when nothing changed, 1 when
+                          something did, 2 for trouble.
   --one-thread            read every folder on the run's own thread; by
                           default, given two processors or more, a second
                           thread lists the folders of a long walk ahead of
@@ -92,6 +97,15 @@ void Warn(std::ostream& err, const Problems& problems) {
   }
 }
 
+// Keeps the log as it would be written, to be compared once the run is done.
+class LogCollector : public TestLogSink {
+ public:
+  bool TakesLineText() const override { return true; }
+  void LineText(size_t /*index*/, std::u16string_view line) override { cli::AppendLogLine(text, line); }
+  void Notify(TestLogEvent /*event*/, size_t /*index*/) override {}
+  std::string text;
+};
+
 }  // namespace
 
 int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
@@ -115,6 +129,10 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
     return kUsage;
   }
+  // The earlier log is read first: a run is not worth making when its
+  // comparison cannot be.
+  cli::LogFile earlier;
+  if (options->compare && !cli::ReadLogFile(*options->compare, earlier, err)) return kCompareTrouble;
   std::vector<fs::path> exports;
   for (const auto& export_file : options->registries) {
     exports.push_back(cli::PathFromArgument(export_file));
@@ -148,6 +166,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   std::string reading = prefix ? "the Wine prefix \"" + Shown(*prefix) + "\"" : "the registry";
   if (!options->registries.empty())
     reading = prefix ? reading + " and the registry exports" : std::string("the registry exports");
+  bool running = false;
   try {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
@@ -157,16 +176,30 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     const TestWorld test_world{world.registry(), world.files(), world.system()};
 
     reading = "\"" + Shown(options->plugin) + "\"";
+    running = true;
     CTestResults results;
+    if (options->compare) {
+      LogCollector collector;
+      RunTest(results, plugin, test_world, &collector);
+      const Result<ParsedLog> later = ParseTestLog(collector.text);
+      if (!later) {
+        err << "kestrel-cli: the log of this run " << later.Why() << '\n';
+        return kCompareTrouble;
+      }
+      return cli::WriteComparison(*earlier.log, later.Value(), err);
+    }
     cli::LogWriter writer(stdout);
     RunTest(results, plugin, test_world, &writer);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;
     }
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& out_of_memory) {
+    // The log's lines so far are out (the writer wrote them as it went away);
+    // the message says whether an input did not fit or the run itself ran out.
     std::fflush(stdout);
-    err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+    const bool during_run = running && !dynamic_cast<const PluginOutOfMemory*>(&out_of_memory);
+    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading) << '\n';
     return kUsage;
   }
   return kCompleted;

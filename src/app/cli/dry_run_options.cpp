@@ -49,6 +49,13 @@ Result<TestOptions> ParseTestOptions(const std::vector<std::string>& args) {
         options.prefix = std::move(value.Value());
         continue;
       }
+      if (IsOption(arg, "--compare")) {
+        Result<std::string> value = TakeValue(args, i, "--compare");
+        if (!value) return Problem{value.Why()};
+        if (options.compare) return Problem{"--compare given twice"};
+        options.compare = std::move(value.Value());
+        continue;
+      }
       if (arg == "--one-thread") {
         options.one_thread = true;
         continue;

@@ -14,6 +14,7 @@ struct TestOptions {
   std::optional<std::string> prefix;    // --prefix DIR
   std::vector<std::string> registries;  // --registry EXPORT.reg, in the order given
   bool one_thread = false;              // --one-thread: no listing ahead
+  std::optional<std::string> compare;   // --compare EARLIER.log: the changes, not the log
   std::string plugin;                   // FILE
 };
 

@@ -1,10 +1,14 @@
 #include "app/cli/lint_command.h"
 
+#include <filesystem>
+#include <new>
 #include <optional>
 
+#include "document/plugin_reader.h"
 #include "platform/program_text.h"
 #include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
+#include "platform/text.h"
 
 namespace kestrel {
 namespace {
@@ -70,7 +74,17 @@ int RunLintCommand(const std::vector<std::string>& args, std::ostream& out, std:
   int status = 0;
   std::vector<FileProblems> all;
   for (const std::string& file : parsed->files) {
-    FileLint lint = LintFile(cli::PathFromArgument(file));
+    // The name's bytes go to the system as given.
+    const std::filesystem::path path = cli::PathFromArgument(file);
+    FileLint lint;
+    try {
+      lint = LintFile(path);
+    } catch (const std::bad_alloc&) {
+      // What the file took is freed again: the other files are still checked.
+      err << "kestrel-cli: Not enough memory to read \"" << ToUtf8(PathText(path)) << "\"\n";
+      status = 2;
+      continue;
+    }
     if (lint.unreadable) status = 2;
     for (const LintProblem& p : lint.problems) {
       const bool fails = p.severity == Severity::kError || (parsed->werror && p.severity == Severity::kWarning);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cli/compare_command.h"
 #include "app/cli/dry_run_command.h"
 #include "app/cli/format_command.h"
 #include "app/cli/lint_command.h"
@@ -21,6 +22,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
+    {"compare", kestrel::kCompareUsage, kestrel::RunCompareCommand},
     {"format", kestrel::kFormatUsage, kestrel::RunFormatCommand},
     {"lint", kestrel::kLintUsage,
      [](const std::vector<std::string>& args, std::ostream& err) {
@@ -32,7 +34,7 @@ constexpr Command kCommands[] = {
 int Usage(std::ostream& out, int status) {
   out << "usage:\n";
   for (const Command& command : kCommands) out << "  " << command.usage << '\n';
-  if (status == 0) out << '\n' << kestrel::kTestHelp;
+  if (status == 0) out << '\n' << kestrel::kTestHelp << '\n' << kestrel::kCompareHelp;
   return status;
 }
 

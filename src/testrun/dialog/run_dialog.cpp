@@ -25,6 +25,7 @@
 #include "controls/dialog_units.h"
 #include "controls/path_choosers.h"
 #include "platform/message_sink.h"
+#include "testrun/dialog/log_compare_pane.h"
 #include "testrun/dialog/log_find_bar.h"
 #include "testrun/dialog/log_relay.h"
 #include "testrun/dialog/log_styling.h"
@@ -125,6 +126,10 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   shortcut(QKeySequence::FindPrevious,
            [this] { find_bar_->isVisible() ? void(find_bar_->FindPrevious()) : find_bar_->Open(); });
 
+  const QFileInfo plugin(plugin_path_);
+  compare_ = new CLogComparePane(this, choosers_, messages_, [this] { return LogFileText(); },
+                                 plugin.isAbsolute() ? plugin.absolutePath() : QString());
+
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(busy_);
   buttons->addWidget(progress_label_, 1);
@@ -134,6 +139,7 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   layout->setContentsMargins(5, 10, 5, 8);
   layout->addWidget(log_, 1);
   layout->addWidget(find_bar_);
+  layout->addWidget(compare_);
   layout->addWidget(world_label_);
   layout->addWidget(world_problems_);
   layout->addLayout(buttons);
@@ -323,6 +329,7 @@ void CTestDlg::FinishRun() {
   log_->ShowStyle(ErrorColorFor(log_->palette().color(QPalette::Text)));
   copy_button_->setEnabled(true);
   save_button_->setEnabled(true);
+  compare_->SetRunComplete(true);
 
   log_->SetSelection(0, 0);
   log_->verticalScrollBar()->setValue(0);

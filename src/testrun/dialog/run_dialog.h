@@ -7,7 +7,7 @@
 // reading it follow below. A run that fails part-way ends as a stopped one
 // does, with an error line, the closing ruler and the totals. The log can be
 // searched (Find, Ctrl+F), copied whole (Copy All) and saved as a text file
-// (Save Log, Ctrl+S).
+// (Save Log, Ctrl+S), and compared with an earlier run (CLogComparePane).
 
 #include <QDialog>
 #include <QString>
@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace kestrel {
 
+class CLogComparePane;
 class CLogFindBar;
 class CLogView;
 class MessageSink;
@@ -69,6 +70,8 @@ class CTestDlg : public QDialog {
   QPushButton* CopyAllButton() const { return copy_button_; }
   QPushButton* FindButton() const { return find_button_; }
   CLogFindBar* FindBar() const { return find_bar_; }
+  // Compares the run, once complete, with a saved log or the previous run.
+  CLogComparePane* ComparePane() const { return compare_; }
 
   // The log as a text file holds it: every line shown so far, each ended by
   // CR LF, line breaks inside a line as the log holds them.
@@ -126,6 +129,7 @@ class CTestDlg : public QDialog {
   QPushButton* copy_button_ = nullptr;
   QPushButton* find_button_ = nullptr;
   CLogFindBar* find_bar_ = nullptr;
+  CLogComparePane* compare_ = nullptr;
   TestLogRelay* relay_ = nullptr;
 
   QTimer start_timer_;
