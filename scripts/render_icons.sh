@@ -7,3 +7,4 @@ cd "$(dirname "$0")/../resources/icons"
 for size in 16 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" kestrel.svg -o "kestrel-$size.png"
 done
+python3 ../../scripts/make_ico.py . kestrel.ico

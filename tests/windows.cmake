@@ -72,3 +72,42 @@ if(CMAKE_CROSSCOMPILING)
                    $<TARGET_FILE:kestrel-cli> ${CMAKE_BINARY_DIR}/agreement)
   set_tests_properties(windows_agreement PROPERTIES LABELS windows TIMEOUT 900 SKIP_RETURN_CODE 77)
 endif()
+
+# The editor's Qt Test suites, each a program under wine on the offscreen
+# platform (Wine passes host QT_* variables on only as WINEQT_*). Left out:
+# the suites that build a Wine prefix on disk (TempPrefix, sample_plugin.h)
+# or read one through the Wine back end, which Windows does not have; on
+# Windows the world is the machine.
+if(KESTREL_GUI AND TARGET kestrel_gui)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  set(windows_gui_tests
+      test_add_reg_action_dlg test_editor_saves test_groups_dlg test_hostile_plugins_editor test_kestrel_dlg
+      test_list_ctrl_category_groups test_log_styling test_log_view test_mnemonics test_problems_list
+      test_registry_exports_dlg test_run_dialog test_text_editor test_undo test_unsaved_work)
+  file(GLOB gui_test_support CONFIGURE_DEPENDS gui/support/*.h)
+  # Qt's DLLs and the compiler's run time, found through the PATH wine gives
+  # the program.
+  get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+  get_filename_component(qt_bin ${qt_core_dll} DIRECTORY)
+  get_filename_component(qt_prefix ${qt_bin} DIRECTORY)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name OUTPUT_VARIABLE libgcc_file
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(gcc_runtime ${libgcc_file} DIRECTORY)
+  set(wine_path "")
+  foreach(folder ${qt_bin} ${gcc_runtime} /usr/x86_64-w64-mingw32/lib)
+    string(REPLACE "/" "\\\\" windows_folder "Z:${folder}")
+    list(APPEND wine_path "${windows_folder}")
+  endforeach()
+  string(REPLACE "/" "\\\\" windows_plugins "Z:${qt_prefix}/plugins")
+  string(JOIN "\\;" wine_path ${wine_path})
+  foreach(test_name ${windows_gui_tests})
+    add_executable(${test_name} gui/${test_name}.cpp ${gui_test_support})
+    set_target_properties(${test_name} PROPERTIES AUTOMOC ON)
+    target_include_directories(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/gui ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${test_name} PRIVATE kestrel_gui kestrel_test_support Qt6::Test)
+    target_compile_definitions(${test_name} PRIVATE KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${test_name} COMMAND ${test_name})
+    set_tests_properties(${test_name} PROPERTIES LABELS gui TIMEOUT 600 FIXTURES_REQUIRED windows_prefix
+      ENVIRONMENT "${windows_test_environment};WINEPATH=${wine_path};WINEQT_QPA_PLATFORM=offscreen;WINEQT_PLUGIN_PATH=${windows_plugins};WINEQT_QPA_FONTDIR=Z:\\\\usr\\\\share\\\\fonts\\\\truetype\\\\dejavu")
+  endforeach()
+endif()

@@ -59,7 +59,7 @@ QString TypedPathFolder(const QString& typed, const FileSystem& files, const Sys
     const std::optional<FileAttributes> attributes = files.Attributes(path);
     if (attributes && attributes->is_folder) {
       if (const std::optional<std::filesystem::path> host = files.HostPath(path))
-        return QString::fromStdString(host->string());
+        return PathToQString(*host);
     }
     const size_t cut = path.find_last_of(u"\\/");
     if (cut == std::u16string::npos) return {};
@@ -78,11 +78,11 @@ QString BrowseStartFolder(const QString& typed, const FileSystem& files, const S
   const QString folder = TypedPathFolder(typed, files, system);
   if (!folder.isEmpty()) return folder;
   if (const std::optional<std::filesystem::path> drive_c = files.HostPath(u"C:\\"))
-    return QString::fromStdString(drive_c->string());
+    return PathToQString(*drive_c);
   if (!prefix.empty()) {
     std::error_code error;
     const std::filesystem::path drive_c = prefix / "drive_c";
-    if (std::filesystem::is_directory(drive_c, error)) return QString::fromStdString(drive_c.string());
+    if (std::filesystem::is_directory(drive_c, error)) return PathToQString(drive_c);
   }
   return home;
 }

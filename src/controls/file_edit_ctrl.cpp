@@ -14,9 +14,7 @@
 #include "controls/busy_cursor.h"
 #include "controls/path_choosers.h"
 #include "controls/qt_text.h"
-#include "platform/wine/host_to_windows_path.h"
-#include "platform/wine/prefix_file_system.h"
-#include "platform/wine/prefix_world.h"
+#include "platform/world.h"
 
 namespace kestrel {
 
@@ -107,7 +105,7 @@ void CFileEditCtrl::ShowToolTip(QPoint local) {
 }
 
 QString CFileEditCtrl::WindowsForm(const QString& host_path) const {
-  const auto windows = HostToWindowsPath(prefix_, host_path.toStdString());
+  const auto windows = WorldPathOf(world_choice_, PathFromQString(host_path));
   return windows ? ToQString(*windows) : host_path;
 }
 
@@ -117,28 +115,37 @@ QString CFileEditCtrl::KeepVariables(const QString& chosen) const {
 }
 
 void CFileEditCtrl::SetWinePrefix(std::filesystem::path prefix) {
-  prefix_ = std::move(prefix);
+  world_choice_.prefix.reset();
+  if (!prefix.empty()) world_choice_.prefix = std::move(prefix);
   world_.reset();
+  files_.reset();
 }
 
 void CFileEditCtrl::SetRegistryExports(std::vector<std::filesystem::path> exports) {
-  registry_exports_ = std::move(exports);
+  world_choice_.registry_exports = std::move(exports);
   world_.reset();
 }
 
 QString CFileEditCtrl::BrowseFolder() {
   const QString typed = text();
   const bool variables = typed.contains(u'%');
-  std::optional<std::filesystem::path> prefix;
-  if (!prefix_.empty()) prefix = prefix_;
+  const std::filesystem::path prefix = world_choice_.prefix.value_or(std::filesystem::path());
   if (variables && !world_) {
-    // Reading a prefix's registry takes a moment; only paths with variables need it.
-    BusyCursor busy;
-    world_ = std::make_unique<WindowsWorld>(LoadWindowsWorld(prefix, registry_exports_).value);
+    // Reading a registry takes a moment; only paths with variables need it.
+    Loaded<WindowsWorld> loaded = [this] {
+      BusyCursor busy;
+      return LoadWorld(world_choice_);
+    }();
+    world_ = std::make_unique<WindowsWorld>(std::move(loaded.value));
+    // A broken export leaves the variables unset: the author is told why.
+    if (!loaded.problems.empty()) {
+      const QString problems = QString::fromStdString(JoinProblems(loaded.problems)).trimmed();
+      Notify(kWorldProblems, &problems);
+    }
   }
-  if (world_) return BrowseStartFolder(typed, world_->files(), &world_->system(), prefix_, QDir::homePath());
-  const PrefixFileSystem files(prefix_);
-  return BrowseStartFolder(typed, files, nullptr, prefix_, QDir::homePath());
+  if (world_) return BrowseStartFolder(typed, world_->files(), &world_->system(), prefix, QDir::homePath());
+  if (!files_) files_ = LoadWorldFiles(world_choice_);
+  return BrowseStartFolder(typed, *files_, nullptr, prefix, QDir::homePath());
 }
 
 bool CFileEditCtrl::Notify(int code, const QString* path) {

@@ -9,7 +9,8 @@
 // Each browse request, browse result and drop is first offered to the path
 // handler (the host dialog): it answers 0 to let the control go on (browse,
 // or put the path into its own text), anything else to stop it. Without a
-// handler the control goes on.
+// handler the control goes on. The problems met loading the world for path
+// variables are offered to it too, once per load, for the author to see.
 
 #include <QLineEdit>
 #include <filesystem>
@@ -18,10 +19,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/world.h"
+
 namespace kestrel {
 
 class PathChoosers;
-class WindowsWorld;
 
 class CFileEditCtrl : public QLineEdit {
   Q_OBJECT
@@ -36,6 +38,8 @@ class CFileEditCtrl : public QLineEdit {
   static constexpr int kBrowseRequest = 1;
   static constexpr int kBrowseResult = 2;
   static constexpr int kFilesDropped = 3;
+  // The path is the text of the problems met loading the world.
+  static constexpr int kWorldProblems = 4;
 
   // How the button was last painted.
   static constexpr int kButtonNormal = 1;
@@ -116,11 +120,12 @@ class CFileEditCtrl : public QLineEdit {
   void ShowToolTip(QPoint local);
 
   PathChoosers& choosers_;
-  std::filesystem::path prefix_;
-  std::vector<std::filesystem::path> registry_exports_;
+  WorldChoice world_choice_;
   std::function<QString()> folder_source_;
-  // The prefix's world, read when a typed path first needs its variables.
+  // The world, read when a typed path first needs its variables; its drives
+  // alone otherwise.
   std::unique_ptr<WindowsWorld> world_;
+  std::unique_ptr<FileSystem> files_;
   PathHandler handler_;
   unsigned mode_ = kFolderMode;
   bool button_held_ = false;

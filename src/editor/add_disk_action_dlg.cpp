@@ -256,6 +256,11 @@ void CAddDiskActionDlg::UpdateControls() {
 }
 
 int CAddDiskActionDlg::PathNotified(const CFileEditCtrl::PathNotification& n) {
+  if (n.code == CFileEditCtrl::kWorldProblems) {
+    services_.messages.Warning(
+        QStringLiteral("Reading the test world met problems; path variables may not expand:\n\n%1").arg(*n.path).toStdU16String());
+    return 0;
+  }
   if (n.code == CFileEditCtrl::kFilesDropped && n.control == path_edit_) {
     path_edit_->setText(TrimEndBackslashes(*n.path) + u'\\');
     return 1;

@@ -52,8 +52,9 @@ CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
     : CActionDlgBase(services, true, 0, parent) {
   setWindowTitle(QStringLiteral("Registry Action"));
   BuildControls();
-  wine_ = services_.programs.FindProgram(QStringLiteral("wine"));
-  if (wine_.isEmpty()) {
+  if (services_.world_is_this_machine) {
+    registry_editor_->setToolTip(QStringLiteral("Starts the registry editor"));
+  } else if ((wine_ = services_.programs.FindProgram(QStringLiteral("wine"))).isEmpty()) {
     // Left enabled: a click says what is missing.
     registry_editor_->setToolTip(
         QStringLiteral("Wine is not installed (no \"wine\" program was found in PATH), so there is no "
@@ -62,7 +63,7 @@ CAddRegActionDlg::CAddRegActionDlg(EditorServices& services, QWidget* parent)
     registry_editor_->setToolTip(QStringLiteral("Starts Wine's registry editor"));
   } else {
     registry_editor_->setToolTip(QStringLiteral("Starts Wine's registry editor for the prefix %1")
-                                     .arg(QString::fromStdString(services_.wine_prefix.string())));
+                                     .arg(PathToQString(services_.wine_prefix)));
   }
   AllowLongTexts(this);
   KeepAltKeysOutOfFields(this);
@@ -238,6 +239,12 @@ void CAddRegActionDlg::KeyChanged() {
 }
 
 void CAddRegActionDlg::StartRegistryEditor() {
+  if (services_.world_is_this_machine) {
+    // The system's own registry editor, found by the system in its folders.
+    if (!services_.programs.StartDetached(QStringLiteral("regedit.exe"), {}, {}))
+      services_.messages.Warning(u"The registry editor could not be started: \"regedit.exe\" did not start.");
+    return;
+  }
   if (wine_.isEmpty()) {
     services_.messages.Warning(
         u"The registry editor could not be started: it is Wine's \"regedit\", and no \"wine\" program was found "
@@ -247,7 +254,7 @@ void CAddRegActionDlg::StartRegistryEditor() {
   // Without a prefix of our own, Wine picks its default one.
   QStringList environment;
   if (!services_.wine_prefix.empty())
-    environment << QStringLiteral("WINEPREFIX=") + QString::fromStdString(services_.wine_prefix.string());
+    environment << QStringLiteral("WINEPREFIX=") + PathToQString(services_.wine_prefix);
   if (!services_.programs.StartDetached(wine_, {QStringLiteral("regedit")}, environment)) {
     const QString tried = QStringList{environment.join(u' '), wine_, QStringLiteral("regedit")}.join(u' ').trimmed();
     services_.messages.Warning(

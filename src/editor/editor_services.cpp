@@ -4,7 +4,7 @@
 
 #include "editor/editor_settings.h"
 #include "platform/user_name.h"
-#include "platform/wine/prefix_world.h"
+#include "platform/world.h"
 
 namespace kestrel {
 
@@ -12,14 +12,16 @@ QtEditorServices::QtEditorServices()
     : services_{messages_,
                 choosers_,
                 programs_,
-                DefaultPrefix().value_or(std::filesystem::path()),
+                DefaultWorldPrefix().value_or(std::filesystem::path()),
                 CurrentUserName(),
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                 [](const std::filesystem::path& plugin, const TestWorldChoice& world) {
                   return MakeTestRunJob(plugin, world);
                 },
                 {},
-                nullptr} {
+                nullptr,
+                std::nullopt,
+                WorldIsThisMachine()} {
   // QSettings would open whatever stands there and wait on a FIFO before any
   // window shows: the file is looked at first, as every other input is.
   const QString organization = QStringLiteral("Kestrel");

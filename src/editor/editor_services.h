@@ -41,15 +41,19 @@ struct EditorServices {
   // The prefix Wine would use, kept when the window's choice replaces
   // wine_prefix; unset: wine_prefix as the window first finds it.
   std::optional<std::filesystem::path> default_wine_prefix = std::nullopt;
+  // The world is the machine the editor runs on (Windows): there is no
+  // prefix to choose, and "regedit.exe" and "notepad.exe" are started as
+  // they are.
+  bool world_is_this_machine = false;
   // Why the settings file was left unread (the editor then starts with the
   // defaults, and `settings` is null); empty when it was read or is new.
   QString settings_problem = QString();
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
-// prefix Wine would use (DefaultPrefix), the login name, the desktop's
-// Documents folder, real test runs and the settings file, read only when it is
-// a regular file within kMaxSettingsBytes.
+// world of the system (this machine, else the prefix Wine would use), the
+// login name, the desktop's Documents folder, real test runs and the settings
+// file, read only when it is a regular file within kMaxSettingsBytes.
 class QtEditorServices {
  public:
   QtEditorServices();

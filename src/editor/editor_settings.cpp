@@ -4,8 +4,10 @@
 #include <QStandardPaths>
 #include <system_error>
 
+#include "controls/qt_text.h"
 #include "document/plugin_reader.h"
 #include "platform/file_io.h"
+#include "platform/world.h"
 
 namespace kestrel {
 namespace {
@@ -15,8 +17,8 @@ constexpr char kLastFolder[] = "lastFolder";
 constexpr char kPrefix[] = "test/winePrefix";
 constexpr char kExports[] = "test/registryExports";
 
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
-std::filesystem::path P(const QString& path) { return std::filesystem::path(path.toStdString()); }
+QString Q(const std::filesystem::path& path) { return PathToQString(path); }
+std::filesystem::path P(const QString& path) { return PathFromQString(path); }
 
 }  // namespace
 
@@ -34,15 +36,12 @@ bool IsWinePrefix(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path SettingsFilePath(const QString& organization, const QString& application) {
-#ifdef _WIN32
-  (void)organization;
-  (void)application;
-  return {};
-#else
+  // On Windows (the world is this machine) QSettings keeps them in the
+  // registry: there is no file.
+  if (WorldIsThisMachine()) return {};
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (folder.isEmpty()) return {};
   return P(folder) / P(organization) / P(application + QStringLiteral(".conf"));
-#endif
 }
 
 QString SettingsFileProblem(const std::filesystem::path& file) {

@@ -29,6 +29,7 @@
 #include "controls/dialog_units.h"
 #include "controls/hint.h"
 #include "controls/list_ctrl_category_groups.h"
+#include "controls/qt_text.h"
 #include "document/plugin_reader.h"
 #include "editor/document_commands.h"
 #include "editor/editor_dialogs.h"
@@ -50,8 +51,8 @@ namespace {
 
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
-// A path from a file dialog or a drop as the system's bytes.
-std::filesystem::path HostPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// A path from a file dialog or a drop in the system's own form.
+std::filesystem::path HostPath(const QString& path) { return PathFromQString(path); }
 constexpr char kGeometryKey[] = "window/geometry";
 
 QPushButton* Button(const char* text, const char* name, int width_units, QWidget* parent) {
@@ -722,7 +723,7 @@ bool CKestrelDlg::ReadHostFile(const std::filesystem::path& host_path) {
 }
 
 QString CKestrelDlg::CurrentPath() const {
-  return QFile::decodeName(QByteArray::fromStdString(document_.current_path.native()));
+  return PathToQString(document_.current_path);
 }
 
 QString CKestrelDlg::DocumentFolder() const {
@@ -918,6 +919,14 @@ void CKestrelDlg::Groups() {
 void CKestrelDlg::ViewInNotepad() {
   if (!CurrentFileExists()) {
     services_.messages.Warning(u"Plug-in has to be saved before it can be viewed.");
+    return;
+  }
+  if (services_.world_is_this_machine) {
+    // The file as it is on disk, in the system's own text editor.
+    const QString notepad = QStringLiteral("notepad.exe");
+    if (!services_.programs.StartDetached(notepad, {QDir::toNativeSeparators(CurrentPath())}, {}))
+      services_.messages.Warning(
+          TextEditorFailure(TextEditorStart{false, {notepad + QStringLiteral(": did not start")}}).toStdU16String());
     return;
   }
   const TextEditorStart start = OpenInTextEditor(services_.programs, CurrentPath());

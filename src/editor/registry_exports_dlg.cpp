@@ -12,6 +12,7 @@
 #include "controls/alt_keys.h"
 #include "controls/busy_cursor.h"
 #include "controls/dialog_units.h"
+#include "controls/qt_text.h"
 #include "editor/editor_services.h"
 #include "platform/reg_export.h"
 
@@ -29,7 +30,7 @@ CRegistryExportsDlg::CRegistryExportsDlg(EditorServices& services, std::vector<s
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("exportsList"));
   label->setBuddy(list_);
-  for (const std::filesystem::path& file : exports) list_->addItem(QString::fromStdString(file.string()));
+  for (const std::filesystem::path& file : exports) list_->addItem(PathToQString(file));
 
   auto button = [this](const char* text, const char* name) {
     auto* made = new QPushButton(QString::fromLatin1(text), this);
@@ -78,7 +79,7 @@ CRegistryExportsDlg::CRegistryExportsDlg(EditorServices& services, std::vector<s
 
 std::vector<std::filesystem::path> CRegistryExportsDlg::Exports() const {
   std::vector<std::filesystem::path> out;
-  for (int i = 0; i < list_->count(); ++i) out.emplace_back(list_->item(i)->text().toStdString());
+  for (int i = 0; i < list_->count(); ++i) out.push_back(PathFromQString(list_->item(i)->text()));
   return out;
 }
 
@@ -93,7 +94,7 @@ void CRegistryExportsDlg::AddExport() {
   {
     // A large export takes a moment to read.
     BusyCursor busy;
-    problems = LoadRegistryExports({std::filesystem::path(chosen->toStdString())}).problems;
+    problems = LoadRegistryExports({PathFromQString(*chosen)}).problems;
   }
   if (!problems.empty()) {
     services_.messages.Warning(QStringLiteral("The registry export %1 cannot be used:\n\n%2")

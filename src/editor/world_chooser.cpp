@@ -6,13 +6,14 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "controls/qt_text.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_services.h"
 
 namespace kestrel {
 namespace {
 
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString Q(const std::filesystem::path& path) { return PathToQString(path); }
 
 }  // namespace
 
@@ -34,13 +35,16 @@ void CTestWorldChooser::AddTo(QMenu* menu) {
     connect(item, &QAction::triggered, this, handler);
     return item;
   };
-  add(QStringLiteral("Choose Wine &Prefix..."), "choosePrefixItem", [this] { ChoosePrefix(); });
-  QAction* use_default =
-      add(QStringLiteral("Use the &Default Prefix"), "defaultPrefixItem", [this] { UseDefaultPrefix(); });
-  menu->addSeparator();
+  // On this machine there is no prefix to choose: only the exports.
+  if (!services_.world_is_this_machine) {
+    add(QStringLiteral("Choose Wine &Prefix..."), "choosePrefixItem", [this] { ChoosePrefix(); });
+    QAction* use_default =
+        add(QStringLiteral("Use the &Default Prefix"), "defaultPrefixItem", [this] { UseDefaultPrefix(); });
+    menu->addSeparator();
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, use_default] { use_default->setEnabled(setting_.prefix.has_value()); });
+  }
   add(QStringLiteral("&Registry Exports..."), "registryExportsItem", [this] { ChooseRegistryExports(); });
-  connect(menu, &QMenu::aboutToShow, this,
-          [this, use_default] { use_default->setEnabled(setting_.prefix.has_value()); });
 }
 
 bool CTestWorldChooser::ChoosePrefix() {
@@ -50,7 +54,7 @@ bool CTestWorldChooser::ChoosePrefix() {
   const std::optional<QString> folder =
       services_.choosers.ChooseHiddenFolder(window_, start, QStringLiteral("Choose the Wine Prefix to Test In"));
   if (!folder || folder->isEmpty()) return false;
-  const std::filesystem::path chosen(folder->toStdString());
+  const std::filesystem::path chosen = PathFromQString(*folder);
   if (!IsWinePrefix(chosen)) {
     services_.messages.Warning(QStringLiteral("%1 is not a Wine prefix: it holds neither system.reg nor dosdevices.\n\n"
                                               "Choose the folder Wine was given as WINEPREFIX (for example ~/.wine).")
@@ -78,7 +82,10 @@ bool CTestWorldChooser::ChooseRegistryExports() {
 }
 
 void CTestWorldChooser::Apply() {
-  services_.wine_prefix = setting_.prefix.value_or(default_prefix_);
+  // On this machine there is no prefix, not even one remembered elsewhere.
+  if (services_.world_is_this_machine) setting_.prefix.reset();
+  services_.wine_prefix =
+      services_.world_is_this_machine ? std::filesystem::path() : setting_.prefix.value_or(default_prefix_);
   services_.registry_exports = setting_.registry_exports;
   WriteWorldSetting(services_.settings, setting_);
   emit Changed();
@@ -88,14 +95,16 @@ QString CTestWorldChooser::Summary() const {
   QString text;
   QStringList names;
   for (const std::filesystem::path& file : setting_.registry_exports) names << Q(file.filename());
-  if (services_.wine_prefix.empty() && !names.isEmpty()) {
+  if (!services_.world_is_this_machine && services_.wine_prefix.empty() && !names.isEmpty()) {
     // One sentence: what the run reads, and that there are no drives.
     const QString listed = names.size() == 1 ? names.front()
                                              : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
                                                    QStringLiteral(" and ") + names.back();
     return QStringLiteral("No Wine prefix: test runs read the registry from %1 and find no files").arg(listed);
   }
-  if (services_.wine_prefix.empty()) {
+  if (services_.world_is_this_machine) {
+    text = QStringLiteral("This machine's registry and drives");
+  } else if (services_.wine_prefix.empty()) {
     text = QStringLiteral("No Wine prefix (empty registry, no drives)");
   } else {
     text = QStringLiteral("Wine prefix: %1%2")

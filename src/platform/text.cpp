@@ -283,4 +283,13 @@ std::u16string FromWindows1252(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+[[maybe_unused]] std::u16string NativeChars(const std::wstring& wide) { return std::u16string(wide.begin(), wide.end()); }
+[[maybe_unused]] std::u16string NativeChars(const std::string& bytes) { return FromUtf8(bytes); }
+
+}  // namespace
+
+std::u16string PathChars(const std::filesystem::path& path) { return NativeChars(path.native()); }
+
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 // Text helpers on UTF-16 strings. Case folding covers the letters a-z only,
 // the way the plug-in format has always compared names.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ void AppendFromUtf8(std::u16string& out, std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 // Windows-1252, the 8-bit code page Windows plug-ins are written in.
 std::u16string FromWindows1252(std::string_view bytes);
+
+// A path's name as text: wide names as they are, byte names (POSIX) read as
+// UTF-8. Never through the narrow code page, which loses characters on
+// Windows.
+std::u16string PathChars(const std::filesystem::path& path);
 
 // Short forms for literals and ASCII text coming from the C++ side.
 inline std::u16string U(std::string_view ascii_or_utf8) { return FromUtf8(ascii_or_utf8); }

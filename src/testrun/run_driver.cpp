@@ -176,7 +176,7 @@ void AddClosing(CTestResults& results) {
 void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
              RunStop stop) {
   results.Reset(sink);
-  AddHeading(results, FromUtf8(plugin_path.string()));
+  AddHeading(results, PathChars(plugin_path));
   EvaluatePlugin(results, plugin_path, world, stop);
   AddClosing(results);
 }

@@ -496,6 +496,29 @@ class TestAddDiskActionDlg : public QObject {
     QCOMPARE(path->text() + (field == "pathEdit" ? QString() : u'\\' + TextOf(&dialog, "patternEdit")), text);
   }
 
+  // A registry export that cannot be read is said when a typed path first
+  // needs the world for its variables, once, naming the file; browsing still
+  // opens.
+  void browseSaysWhyTheWorldIsIncomplete() {
+    DiskFixture f;
+    const std::filesystem::path missing = f.prefix.Root() / "missing-export.reg";
+    f.services.registry_exports = {missing};
+    CAddDiskActionDlg dialog(f.services);
+    dialog.show();
+    auto* path = Child<CFileEditCtrl>(&dialog, "pathEdit");
+    path->setText("C:\\Logs");
+    path->StartBrowse();
+    QCOMPARE(f.messages.warnings.size(), size_t(0));  // no variable: no registry read
+    path->setText("%APPDATA%\\Example");
+    path->StartBrowse();
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+    QVERIFY2(QString::fromStdU16String(f.messages.warnings[0]).contains("missing-export.reg"),
+             qPrintable(QString::fromStdU16String(f.messages.warnings[0])));
+    QCOMPARE(f.choosers.asked.back(), testing::ScriptedChoosers::kFolder);
+    path->StartBrowse();
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+  }
+
   // Without a prefix there is no drive C: the home folder, not the working folder.
   void browseWithoutPrefixOpensAtHome() {
     DialogFixture f;

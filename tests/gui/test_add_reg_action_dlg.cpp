@@ -435,6 +435,31 @@ class TestAddRegActionDlg : public QObject {
     QCOMPARE(f.starter.started[0].environment, QStringList());
   }
 
+  // Where the world is this machine (Windows), the system's own registry
+  // editor, without Wine or a prefix; when it does not start, that is said.
+  void registryEditorOnThisMachineIsRegedit() {
+    DialogFixture f;
+    f.services.world_is_this_machine = true;
+    f.services.wine_prefix.clear();
+    f.starter.installed.clear();
+    CAddRegActionDlg dialog(f.services);
+    dialog.show();
+    auto* button = Child<QPushButton>(&dialog, "registryEditorButton");
+    QCOMPARE(button->toolTip(), QString("Starts the registry editor"));
+    button->click();
+    QCOMPARE(f.starter.started.size(), size_t(1));
+    QCOMPARE(f.starter.started[0].program, QString("regedit.exe"));
+    QCOMPARE(f.starter.started[0].arguments, QStringList());
+    QCOMPARE(f.starter.started[0].environment, QStringList());
+    QVERIFY(f.messages.warnings.empty());
+
+    f.starter.failing.insert("regedit.exe");
+    button->click();
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+    QCOMPARE(f.messages.warnings[0],
+             std::u16string(u"The registry editor could not be started: \"regedit.exe\" did not start."));
+  }
+
   // Nothing silent: without Wine, or when it does not start, a click says
   // what was tried.
   void registryEditorNeedsWine() {

@@ -344,6 +344,30 @@ class TestKestrelDlg : public QObject {
     QVERIFY(Warnings(f.messages).contains("xdg-open: not found in PATH"));
   }
 
+  // Where the world is this machine (Windows) there is no prefix to choose,
+  // and the saved file opens in the system's own text editor.
+  void onThisMachineNoPrefixAndNotepadShowsTheFile() {
+    WindowFixture f(true);
+    QVERIFY(!f.window->findChild<QAction*>("choosePrefixItem"));
+    QVERIFY(!f.window->findChild<QAction*>("defaultPrefixItem"));
+    QVERIFY(f.window->findChild<QAction*>("registryExportsItem"));
+    QCOMPARE(f.window->WorldStatus()->text(), QString("This machine's registry and drives"));
+    QVERIFY(f.services.wine_prefix.empty());
+
+    const QString path = f.Write("p.cln", testing::kExamplePlugin);
+    f.window->ReadFile(path);
+    Child<QAction>(f.window.get(), "viewItem")->trigger();
+    QCOMPARE(f.starter.started.size(), size_t(1));
+    QCOMPARE(f.starter.started[0].program, QString("notepad.exe"));
+    QCOMPARE(f.starter.started[0].arguments, QStringList{QDir::toNativeSeparators(path)});
+    QVERIFY(f.messages.warnings.empty());
+
+    f.starter.failing.insert("notepad.exe");
+    Child<QAction>(f.window.get(), "viewItem")->trigger();
+    QVERIFY(Warnings(f.messages).startsWith("No text editor could be started to view the plug-in."));
+    QVERIFY(Warnings(f.messages).contains("notepad.exe: did not start"));
+  }
+
   // What the window would read from the environment comes through its
   // services: the Provider of a new plug-in, the Documents folder, the runs.
   void environmentComesThroughTheServices() {

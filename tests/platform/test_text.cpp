@@ -106,5 +106,14 @@ TEST(Text, Utf8RoundTripAndReplacement) {
   EXPECT_EQ(FromWindows1252("\x80\xe9"), u"\u20ac\u00e9");
 }
 
+// A path's name as the log and the window show it: every character, never
+// through the narrow code page (Windows) and with no character lost.
+TEST(Text, PathCharsKeepsEveryCharacter) {
+  for (const std::u16string name : {u"C:/plug-ins/plain.cln", u"/home/ann/Kestrel \u00fc\u5b57 \U0001F600.cln"}) {
+    EXPECT_EQ(PathChars(std::filesystem::path(name)), name);
+  }
+  EXPECT_EQ(PathChars(std::filesystem::path()), u"");
+}
+
 }  // namespace
 }  // namespace kestrel

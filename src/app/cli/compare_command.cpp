@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "platform/text.h"
 
 namespace kestrel {

@@ -11,17 +11,13 @@
 #include "app/cli/compare_command.h"
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "document/plugin_reader.h"
 #include "platform/file_io.h"
 #include "platform/ini_file.h"
 #include "platform/reg_export.h"
 #include "platform/text.h"
-#ifdef _WIN32
-#include "platform/win32/machine_world.h"
-#else
-#include "platform/wine/prefix_world.h"
-#endif
+#include "platform/world.h"
 #include "testrun/run_driver.h"
 
 namespace kestrel {
@@ -77,7 +73,6 @@ constexpr int kUsage = 2;
 std::string Shown(const fs::path& path) { return ToUtf8(PathText(path)); }
 std::string Shown(const std::string& argument) { return ToUtf8(FromUtf8(argument)); }
 
-#ifndef _WIN32
 // Empty when `path` is a folder, else why it cannot be a prefix.
 std::string NotAFolder(const fs::path& path) {
   std::error_code ec;
@@ -87,7 +82,6 @@ std::string NotAFolder(const fs::path& path) {
   if (!fs::is_directory(status)) return "is not a folder";
   return {};
 }
-#endif
 
 // Problems met loading the registry, one warning each. A line break in one
 // (a file name may hold it) starts another warning line, never a bare line.
@@ -148,27 +142,24 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     }
   }
   std::optional<fs::path> prefix;
-#ifdef _WIN32
-  // The world is the machine's; a prefix's files are read by the POSIX back
-  // ends only.
-  if (options->prefix) {
-    err << "kestrel-cli: --prefix is not available on Windows: the test run uses this machine\n";
-    return kUsage;
-  }
-#else
-  if (options->prefix) {
+  if (WorldIsThisMachine()) {
+    // The world is the machine's; there is no prefix to read.
+    if (options->prefix) {
+      err << "kestrel-cli: --prefix is not available on Windows: the test run uses this machine\n";
+      return kUsage;
+    }
+  } else if (options->prefix) {
     if (std::string why = NotAFolder(cli::PathFromArgument(*options->prefix)); !why.empty()) {
       err << "kestrel-cli: " << Shown(*options->prefix) << ": " << why << '\n';
       return kUsage;
     }
     prefix = fs::absolute(cli::PathFromArgument(*options->prefix), ec);
-  } else if ((prefix = DefaultPrefix())) {
+  } else if ((prefix = DefaultWorldPrefix())) {
     if (std::string why = NotAFolder(*prefix); !why.empty()) {
       err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << why << "; testing against the empty world\n";
       prefix.reset();
     }
   }
-#endif
 
   // Memory may run out on a huge registry value or plug-in: that is said, not
   // an abort. What was being read names the message.
@@ -179,11 +170,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   try {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
-#ifdef _WIN32
-    auto [world, problems] = LoadMachineWorld(exports);
-#else
-    auto [world, problems] = LoadWindowsWorld(prefix, exports);
-#endif
+    auto [world, problems] = LoadWorld(WorldChoice{prefix, exports});
     world.files().SetListAhead(!options->one_thread);
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/cli/stream_messages.h"
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "document/actions_list.h"
 #include "document/plugin_reader.h"
 #include "document/plugin_writer.h"

@@ -4,8 +4,8 @@
 #include <new>
 #include <optional>
 
-#include "app/cli/system_text.h"
 #include "document/plugin_reader.h"
+#include "platform/program_text.h"
 #include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "app/cli/log_writer.h"
 
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "platform/text.h"
 
 namespace kestrel::cli {

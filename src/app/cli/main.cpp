@@ -10,7 +10,7 @@
 #include "app/cli/dry_run_command.h"
 #include "app/cli/format_command.h"
 #include "app/cli/lint_command.h"
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 #include "kestrel_version.h"
 
 namespace {

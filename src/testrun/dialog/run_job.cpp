@@ -5,8 +5,9 @@
 #include <system_error>
 #include <utility>
 
+#include "controls/qt_text.h"
 #include "platform/text.h"
-#include "platform/wine/prefix_world.h"
+#include "platform/world.h"
 #include "testrun/run_driver.h"
 
 namespace kestrel {
@@ -15,7 +16,7 @@ TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice wor
   return [plugin_path = std::move(plugin_path), world = std::move(world)](CTestResults& results, TestLogSink* sink,
                                                                           RunStop stop, TestRunNotes& notes) {
     // The same problems kestrel-cli test reports, for the dialog to show.
-    const auto [windows, problems] = LoadWindowsWorld(world.prefix, world.registry_exports);
+    const auto [windows, problems] = LoadWorld(world);
     notes.WorldProblems(problems);
     RunTest(results, plugin_path, TestWorld{windows.registry(), windows.files(), windows.system()}, sink, stop);
   };
@@ -29,21 +30,23 @@ QString DescribeTestWorld(const TestWorldChoice& world) {
   QString text;
   const std::optional<std::filesystem::path>& prefix = world.prefix;
   std::error_code error;
-  if (!prefix || prefix->empty()) {
+  if (WorldIsThisMachine()) {
+    text = QStringLiteral("Tested on this machine");
+  } else if (!prefix || prefix->empty()) {
     text = world.registry_exports.empty()
                ? QStringLiteral("No Wine prefix found: tested against an empty registry and no drives")
                : QStringLiteral("No Wine prefix found: tested with no drives");
   } else if (!std::filesystem::is_directory(*prefix, error)) {
     text = QStringLiteral("Wine prefix %1 not found: tested against %2")
-               .arg(QString::fromStdString(prefix->string()), world.registry_exports.empty()
+               .arg(PathToQString(*prefix), world.registry_exports.empty()
                                                                   ? QStringLiteral("an empty registry and no drives")
                                                                   : QStringLiteral("no drives"));
   } else {
-    text = QStringLiteral("Tested in the Wine prefix %1").arg(QString::fromStdString(prefix->string()));
+    text = QStringLiteral("Tested in the Wine prefix %1").arg(PathToQString(*prefix));
   }
   if (!world.registry_exports.empty()) {
     QStringList names;
-    for (const std::filesystem::path& file : world.registry_exports) names << QString::fromStdString(file.string());
+    for (const std::filesystem::path& file : world.registry_exports) names << PathToQString(file);
     text += QStringLiteral(", with the registry of %1").arg(names.join(QStringLiteral(", ")));
   }
   return text;
@@ -54,7 +57,7 @@ QString DescribeTestWorld(const std::optional<std::filesystem::path>& prefix) {
 }
 
 QString LoggedPluginPath(const std::filesystem::path& plugin_path) {
-  return QString::fromStdU16String(FromUtf8(plugin_path.string()));
+  return ToQString(PathChars(plugin_path));
 }
 
 }  // namespace kestrel

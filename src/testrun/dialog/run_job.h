@@ -1,7 +1,8 @@
 #pragma once
-// The test run a test dialog starts: the world of a Wine prefix, loaded on the
-// dialog's worker thread (a real prefix's hives take a while to read), then
-// the run of the saved plug-in file against it.
+// The test run a test dialog starts: the chosen world (a Wine prefix, or this
+// machine on Windows), loaded on the dialog's worker thread (a real prefix's
+// hives take a while to read), then the run of the saved plug-in file
+// against it.
 
 #include <QString>
 #include <filesystem>
@@ -9,17 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/world.h"
 #include "testrun/dialog/run_dialog.h"
 
 namespace kestrel {
 
-// The Windows world a run looks at: the prefix (none: the empty world) and the
-// registry exports (.reg) that stand in for its registry, applied in order;
-// none: the prefix's own registry.
-struct TestWorldChoice {
-  std::optional<std::filesystem::path> prefix;
-  std::vector<std::filesystem::path> registry_exports;
-};
+// The Windows world a run looks at (platform/world.h).
+using TestWorldChoice = WorldChoice;
 
 // Makes the job that tests `plugin_path` in `world`.
 using TestRunFactory =

@@ -30,7 +30,9 @@ T* Child(QObject* parent, const char* name) {
 }
 
 struct WindowFixture {
-  WindowFixture() : services{messages, choosers, starter, "/nonexistent-prefix"} {
+  // `this_machine`: the world is the machine the editor runs on, as on Windows.
+  explicit WindowFixture(bool this_machine = false) : services{messages, choosers, starter, "/nonexistent-prefix"} {
+    services.world_is_this_machine = this_machine;
     window = std::make_unique<CKestrelDlg>(services, dialogs);
     window->show();
   }

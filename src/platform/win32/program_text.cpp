@@ -1,18 +1,16 @@
-#include "app/cli/system_text.h"
+#include "platform/program_text.h"
 
-#ifdef _WIN32
 #include <windows.h>
 // After windows.h:
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/text.h"
-#endif
 
 namespace kestrel::cli {
-
-#ifdef _WIN32
 
 namespace {
 
@@ -63,22 +61,5 @@ ConsoleText::~ConsoleText() {
   std::fflush(stdout);
   if (code_page_ != 0) ::SetConsoleOutputCP(code_page_);
 }
-
-#else
-
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
-}
-
-std::filesystem::path PathFromArgument(const std::string& argument) { return std::filesystem::path(argument); }
-
-bool WriteText(std::FILE* out, std::string_view utf8) {
-  return std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
-}
-
-ConsoleText::ConsoleText() = default;
-ConsoleText::~ConsoleText() = default;
-
-#endif
 
 }  // namespace kestrel::cli

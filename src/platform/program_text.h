@@ -3,7 +3,8 @@
 // they name and the log it writes. On POSIX systems names are bytes and pass
 // through unchanged; on Windows the arguments are read wide and made UTF-8,
 // paths are made wide again from UTF-8, and the log goes to a console as
-// UTF-16 (WriteConsoleW) and to a pipe or file as UTF-8.
+// UTF-16 (WriteConsoleW) and to a pipe or file as UTF-8. Each system's back
+// end implements it (posix/program_text.cpp, win32/program_text.cpp).
 
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +34,8 @@ class ConsoleText {
   ConsoleText& operator=(const ConsoleText&) = delete;
 
  private:
-#ifdef _WIN32
+  // The console's code page to put back (Windows); 0: nothing to put back.
   unsigned code_page_ = 0;
-#endif
 };
 
 }  // namespace kestrel::cli
