@@ -72,10 +72,7 @@ constexpr int kCompleted = 0;
 constexpr int kOutputFailed = 1;
 constexpr int kUsage = 2;
 
-// A name as text for a message: the system's bytes, those that are not UTF-8
-// shown as U+FFFD (on Windows its characters).
-std::string Shown(const fs::path& path) { return ToUtf8(PathText(path)); }
-std::string Shown(const std::string& argument) { return ToUtf8(FromUtf8(argument)); }
+using cli::Shown;
 
 #ifndef _WIN32
 // Empty when `path` is a folder, else why it cannot be a prefix.

@@ -7,8 +7,10 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include "platform/text.h"
 #endif
+
+#include "document/plugin_reader.h"
+#include "platform/text.h"
 
 namespace kestrel::cli {
 
@@ -80,5 +82,8 @@ ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
 
 #endif
+
+std::string Shown(const std::filesystem::path& path) { return ToUtf8(PathText(path)); }
+std::string Shown(const std::string& argument) { return ToUtf8(FromUtf8(argument)); }
 
 }  // namespace kestrel::cli

@@ -19,6 +19,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // The path an argument names.
 std::filesystem::path PathFromArgument(const std::string& argument);
 
+// A name as text for a message: the system's bytes, those that are not UTF-8
+// shown as U+FFFD (on Windows its characters).
+std::string Shown(const std::filesystem::path& path);
+std::string Shown(const std::string& argument);
+
 // Writes UTF-8 text to `out`: to a console as its characters, elsewhere as
 // the bytes. False when the write failed.
 bool WriteText(std::FILE* out, std::string_view utf8);
