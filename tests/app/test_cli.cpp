@@ -227,6 +227,7 @@ TEST_F(Cli, HelpExplainsTheCommandAndTheEmptyWorld) {
   CliResult r = RunCli({"--help"}, scratch_);
   EXPECT_NE(r.out.find("kestrel-cli compare EARLIER.log LATER.log"), std::string::npos);
   EXPECT_NE(r.out.find("Exit status, as diff gives it"), std::string::npos);
+  EXPECT_NE(r.out.find("kestrel-cli format reads the plug-in IN"), std::string::npos);
 }
 
 TEST_F(Cli, VersionIsTheProjectVersion) {

@@ -108,36 +108,45 @@ TEST_F(FormatCommand, MessagesThatDoNotStopTheReadStillWrite) {
                       "[DISK]\r\n0=C:\\" + std::string(600, 'x') + " /E\r\n");
   const auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", Path("out.cln")});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "kestrel-cli: Error reading groups\n"
-            "kestrel-cli: Some strings are longer than 512 chars.\n");
+  EXPECT_EQ(run.err, "kestrel-cli: " + Path("in.cln") + ": Error reading groups\n" +
+                         "kestrel-cli: " + Path("out.cln") + ": Some strings are longer than 512 chars.\n");
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "out.cln"));
 }
 
+enum class Input { kText, kMissing, kFolder };
+
 struct Failure {
   const char* name;
-  std::string input;  // empty: no input file
-  std::string message;
+  Input input;
+  std::string text;  // of the input file, for kText
+  int status;
+  std::string why;
 };
 
 class FormatCommandFailure : public FormatCommand, public ::testing::WithParamInterface<Failure> {};
 
-TEST_P(FormatCommandFailure, WritesNothing) {
-  if (!GetParam().input.empty()) dir.Write("in.cln", GetParam().input);
+TEST_P(FormatCommandFailure, NamesTheFileAndWritesNothing) {
+  const Failure& c = GetParam();
+  if (c.input == Input::kText) dir.Write("in.cln", c.text);
+  if (c.input == Input::kFolder) std::filesystem::create_directory(dir.path() / "in.cln");
   const auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", Path("out.cln")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kestrel-cli: " + GetParam().message + "\n");
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, "kestrel-cli: " + Path("in.cln") + ": " + c.why + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.cln"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatCommandFailure,
-    ::testing::Values(Failure{"Missing", "", "Invalid file"},
-                      Failure{"Encrypted", "[Settings]\r\nEncrypted=1\r\n", "Cannot edit encrypted plug-ins"},
-                      Failure{"NoActions", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n",
-                              "Error reading file"},
+    ::testing::Values(Failure{"Missing", Input::kMissing, "", 2, "no such file"},
+                      Failure{"Folder", Input::kFolder, "", 2, "is a folder"},
+                      Failure{"NotAPlugin", Input::kText, "hello\n", 1, "Error reading file"},
+                      Failure{"Encrypted", Input::kText, "[Settings]\r\nEncrypted=1\r\n", 1,
+                              "Cannot edit encrypted plug-ins"},
+                      Failure{"NoActions", Input::kText, "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n",
+                              1, "Error reading file"},
                       // Read, but nothing the list shows: nothing to save.
-                      Failure{"NoRows", "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[DISK]\r\n0=x\r\n",
+                      Failure{"NoRows", Input::kText,
+                              "[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=1\r\n[DISK]\r\n0=x\r\n", 1,
                               "Please add action(s)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -146,7 +155,8 @@ TEST_F(FormatCommand, FailedWriteKeepsTheOldFile) {
   std::filesystem::create_directory(dir.path() / "out.cln");
   const auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", Path("out.cln")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("kestrel-cli: Unable to save the plug-in file.\n", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("kestrel-cli: " + Path("out.cln") + ": Unable to save the plug-in file.\n", 0), 0u)
+      << run.err;
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out.cln"));
 }
 

@@ -95,8 +95,8 @@ TEST_P(NotARegularFile, IsNeverReplaced) {
 
   const auto run = RunProgram(kCli, {"format", Path("in.cln"), "-o", target});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kestrel-cli: Unable to save the plug-in file.\n\nCannot replace \"" + target + "\": it is " +
-                         GetParam().kind + ", and only a regular file is replaced\n");
+  EXPECT_EQ(run.err, "kestrel-cli: " + target + ": Unable to save the plug-in file.\n\nCannot replace \"" + target +
+                         "\": it is " + GetParam().kind + ", and only a regular file is replaced\n");
 
   struct stat after {};
   ASSERT_EQ(stat(target.c_str(), &after), 0);
@@ -160,11 +160,12 @@ TEST_F(FormatSaves, NamesTooLongForTheSystemSaySo) {
   const std::string long_name = Path(std::string(300, 'n') + ".cln");
   for (const std::string& path : {long_path, long_name}) {
     auto run = RunProgram(kCli, {"format", path});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kestrel-cli: Invalid file\n\nThe file name is too long.\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "kestrel-cli: " + path + ": the name is too long\n");
     run = RunProgram(kCli, {"format", Path("in.cln"), "-o", path});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kestrel-cli: Unable to save the plug-in file.\n\n\"" + path + "\": the name is too long\n");
+    EXPECT_EQ(run.err,
+              "kestrel-cli: " + path + ": Unable to save the plug-in file.\n\n\"" + path + "\": the name is too long\n");
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"in.cln"});
 }

@@ -81,8 +81,8 @@ TEST(HostilePlugins, EachEndsInAFileOrAClearRefusal) {
   // A 500 MB file (sparse) is larger than any profile is read: refused at once.
   Outcome o = Format(dir, WriteSparsePlugin(dir.path() / "huge.cln", uint64_t(500) << 20));
   ASSERT_TRUE(o.exited) << o.err;
-  EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("Error reading file"), std::string::npos) << o.err;
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("is too large (524288000 bytes; the limit is 256 MiB)"), std::string::npos) << o.err;
 }
 
 TEST(HostilePlugins, RegistryExportsThatAreNoneAreSetAsideAndTheRunGoesOn) {

@@ -1,6 +1,6 @@
 // Running out of memory is a message, not an abort: `kestrel-cli format`,
 // `lint` and `test` of inputs too large for the address space they are given
-// (ulimit -v) say so and exit 1 (format) or 2 (lint, test), while a small
+// (ulimit -v) say so and exit 2, while a small
 // plug-in still goes through under the same limit. A run that runs out after its inputs were read
 // says that, and keeps the log lines it wrote.
 
@@ -116,7 +116,7 @@ TEST_P(OutOfMemory, IsAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, OutOfMemory,
     ::testing::Values(MemoryCase{"FormatSmall", "format", Plugin::kExample, Hive::kNone, 0, ""},
-                      MemoryCase{"FormatLongLine", "format", Plugin::kLongLine, Hive::kNone, 1,
+                      MemoryCase{"FormatLongLine", "format", Plugin::kLongLine, Hive::kNone, 2,
                                  "Not enough memory to read \"%\""},
                       MemoryCase{"LintSmall", "lint", Plugin::kExample, Hive::kNone, 0, ""},
                       MemoryCase{"LintLongLine", "lint", Plugin::kLongLine, Hive::kNone, 2,

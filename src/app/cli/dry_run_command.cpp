@@ -11,6 +11,7 @@
 #include "app/cli/compare_command.h"
 #include "app/cli/dry_run_options.h"
 #include "app/cli/log_writer.h"
+#include "app/cli/shown_name.h"
 #include "platform/program_text.h"
 #include "document/plugin_reader.h"
 #include "platform/file_io.h"
@@ -68,10 +69,7 @@ constexpr int kCompleted = 0;
 constexpr int kOutputFailed = 1;
 constexpr int kUsage = 2;
 
-// A name as text for a message: the system's bytes, those that are not UTF-8
-// shown as U+FFFD (on Windows its characters).
-std::string Shown(const fs::path& path) { return ToUtf8(PathText(path)); }
-std::string Shown(const std::string& argument) { return ToUtf8(FromUtf8(argument)); }
+using cli::Shown;
 
 // Empty when `path` is a folder, else why it cannot be a prefix.
 std::string NotAFolder(const fs::path& path) {

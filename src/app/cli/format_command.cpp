@@ -4,15 +4,36 @@
 #include <new>
 #include <optional>
 
+#include "app/cli/shown_name.h"
 #include "app/cli/stream_messages.h"
 #include "platform/program_text.h"
 #include "document/actions_list.h"
 #include "document/plugin_reader.h"
 #include "document/plugin_writer.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/user_name.h"
 
 namespace kestrel {
+
+const char kFormatHelp[] = R"(kestrel-cli format reads the plug-in IN with the editor's reader and writes it
+with the editor's writer, to OUT or back to IN, as Open followed by Save would.
+The editor's messages go to standard error, each after the name of the file it
+is about.
+
+Exit status: 0 when the file was written; 1 when the editor refuses the plug-in,
+it holds nothing to save or it could not be written, and then nothing is
+written; 2 for a usage error or an IN that does not exist or cannot be read (an
+IN over 256 MiB is too large, and one too large for the memory left is said so
+too).
+)";
+
 namespace {
+
+constexpr int kWritten = 0;
+constexpr int kNotWritten = 1;
+constexpr int kUnreadable = 2;
+constexpr int kUsage = 2;
 
 struct FormatArgs {
   std::string in;
@@ -58,32 +79,38 @@ int RunFormatCommand(const std::vector<std::string>& args, std::ostream& err) {
   const std::optional<FormatArgs> parsed = ParseArgs(args, err);
   if (!parsed) {
     err << "usage: " << kFormatUsage << '\n';
-    return 2;
+    return kUsage;
   }
-  StreamMessages messages(err, "kestrel-cli: ");
-  // The names are the system's bytes, passed on as given.
+  // The names are the system's bytes, passed on as given; each message names
+  // the file it is about.
   const std::filesystem::path in = cli::PathFromArgument(parsed->in);
   const std::filesystem::path out = cli::PathFromArgument(parsed->out.value_or(parsed->in));
+  if (const std::string why = FileUnreadable(in, IniFile::kMaxFileBytes); !why.empty()) {
+    err << "kestrel-cli: " << cli::Shown(parsed->in) << ": " << why << '\n';
+    return kUnreadable;
+  }
+  StreamMessages reading(err, "kestrel-cli: " + cli::Shown(parsed->in) + ": ");
   PluginDocument document;
   CGroupedList list;
-  ActionsList actions(document, list, messages);
+  ActionsList actions(document, list, reading);
   try {
-    if (!ReadPlugin(actions, in, CurrentUserName())) return 1;
+    if (!ReadPlugin(actions, in, CurrentUserName())) return kNotWritten;
   } catch (const std::bad_alloc&) {
-    messages.Warning(u"Not enough memory to read \"" + PathText(in) + u"\"");
-    return 1;
+    err << "kestrel-cli: Not enough memory to read \"" << cli::Shown(in) << "\"\n";
+    return kUnreadable;
   }
 
-  switch (WritePlugin(document, list, out, messages)) {
+  StreamMessages writing(err, "kestrel-cli: " + cli::Shown(parsed->out.value_or(parsed->in)) + ": ");
+  switch (WritePlugin(document, list, out, writing)) {
     case WriteResult::kWritten:
-      return 0;
+      return kWritten;
     case WriteResult::kNothingToWrite:
-      messages.Warning(u"Please add action(s)");
-      return 1;
+      reading.Warning(u"Please add action(s)");
+      return kNotWritten;
     case WriteResult::kFailed:
       break;
   }
-  return 1;
+  return kNotWritten;
 }
 
 }  // namespace kestrel

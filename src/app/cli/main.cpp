@@ -34,7 +34,7 @@ constexpr Command kCommands[] = {
 int Usage(std::ostream& out, int status) {
   out << "usage:\n";
   for (const Command& command : kCommands) out << "  " << command.usage << '\n';
-  if (status == 0) out << '\n' << kestrel::kTestHelp << '\n' << kestrel::kCompareHelp;
+  if (status == 0) out << '\n' << kestrel::kTestHelp << '\n' << kestrel::kCompareHelp << '\n' << kestrel::kFormatHelp;
   return status;
 }
 
