@@ -43,8 +43,10 @@ CLogComparePane::CLogComparePane(QWidget* parent, PathChoosers& choosers, Messag
       folder_(std::move(folder)) {
   compare_button_ = new QPushButton(tr("Compare &with..."), this);
   compare_button_->setObjectName(QStringLiteral("compareButton"));
+  compare_button_->setToolTip(tr("Compare this run's entries with those of a saved test log"));
   previous_button_ = new QPushButton(tr("Compare with P&revious Run"), this);
   previous_button_->setObjectName(QStringLiteral("previousRunButton"));
+  previous_button_->setToolTip(tr("Compare this run with the previous run of the same plug-in"));
   for (QPushButton* button : {compare_button_, previous_button_}) {
     button->setAutoDefault(false);
     button->setEnabled(false);
