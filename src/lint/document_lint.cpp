@@ -10,21 +10,16 @@
 
 namespace kestrel {
 
-std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list) {
+namespace {
+
+// The action of each section and key, by its index in the document.
+using ActionsByKey = std::map<std::pair<std::u16string, std::u16string>, int>;
+
+// The problems, each with the action it is about where it names one.
+std::vector<DocumentProblem> WithActions(LintProblems& problems, const ActionsByKey& index_of,
+                                         const PluginDocument& document) {
   std::vector<DocumentProblem> out;
-  if (document.actions.empty() || list.RowCount() == 0) return out;
-
-  const std::vector<SavedAction> saved = NumberActions(document.actions);
-  IniFile written = IniFile::CreateNew("plug-in.cln");
-  // A value the profile refuses is left out; saving would say so.
-  (void)FillPluginProfile(document, list, saved, written);
-  // Read back from its text, so that every key has its line.
-  const IniFile file = IniFile::FromText(written.Path(), written.Text());
-
-  std::map<std::pair<std::u16string, std::u16string>, int> index_of;
-  for (size_t i = 0; i < saved.size(); ++i)
-    index_of.emplace(std::pair{std::u16string(saved[i].section), FormatDecimal(saved[i].key)}, int(i));
-  for (LintProblem& problem : LintProfile(file)) {
+  for (LintProblem& problem : problems) {
     DocumentProblem p;
     if (!problem.key.empty()) {
       auto it = index_of.find({std::u16string(problem.section), problem.key});
@@ -39,33 +34,39 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
   return out;
 }
 
+}  // namespace
+
+std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list) {
+  if (document.actions.empty() || list.RowCount() == 0) return {};
+
+  const std::vector<SavedAction> saved = NumberActions(document.actions);
+  IniFile written = IniFile::CreateNew("plug-in.cln");
+  // A value the profile refuses is left out; saving would say so.
+  (void)FillPluginProfile(document, list, saved, written);
+  // Read back from its text, so that every key has its line.
+  const IniFile file = IniFile::FromText(written.Path(), written.Text());
+
+  ActionsByKey index_of;
+  for (size_t i = 0; i < saved.size(); ++i)
+    index_of.emplace(std::pair{std::u16string(saved[i].section), FormatDecimal(saved[i].key)}, int(i));
+  LintProblems problems = LintProfile(file);
+  return WithActions(problems, index_of, document);
+}
+
 std::optional<std::vector<DocumentProblem>> LintOpenedFile(const std::filesystem::path& path,
                                                            const PluginDocument& document) {
   FileLint lint = LintFile(path);
   if (lint.unreadable) return std::nullopt;
   // An action keeps the section and key it was read from; the first of a key
   // given twice is the one read.
-  std::map<std::pair<std::u16string_view, std::u16string>, int> index_of;
+  ActionsByKey index_of;
   for (size_t i = 0; i < document.actions.size(); ++i) {
     const ACTION& action = document.actions[i];
-    index_of.emplace(std::pair{action.kind == kRegistryKind ? std::u16string_view(u"REGISTRY") : u"DISK",
+    index_of.emplace(std::pair{std::u16string(action.kind == kRegistryKind ? u"REGISTRY" : u"DISK"),
                                FormatDecimal(action.number)},
                      int(i));
   }
-  std::vector<DocumentProblem> out;
-  for (LintProblem& problem : lint.problems) {
-    DocumentProblem p;
-    if (!problem.key.empty()) {
-      auto it = index_of.find({problem.section, problem.key});
-      if (it != index_of.end()) {
-        p.action_index = it->second;
-        p.action_text = document.actions[size_t(it->second)].text;
-      }
-    }
-    p.problem = std::move(problem);
-    out.push_back(std::move(p));
-  }
-  return out;
+  return WithActions(lint.problems, index_of, document);
 }
 
 }  // namespace kestrel

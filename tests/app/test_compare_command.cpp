@@ -1,44 +1,24 @@
 // kestrel-cli compare and kestrel-cli test --compare, run as the program.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace kestrel {
 namespace {
 
-struct CliResult {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using CliResult = testing::ProgramRun;
 
 // Runs kestrel-cli in `scratch` with the empty world.
 CliResult RunCli(const std::vector<std::string>& args, const testing::TempDir& scratch) {
-  std::string command = "cd " + Quote(scratch.path().string()) +
-                        " && env HOME=/nonexistent WINEPREFIX= " + Quote(std::string(KESTREL_BIN_DIR) + "/kestrel-cli");
-  for (const auto& a : args) command += " " + Quote(a);
-  command += " 2>stderr.txt";
-  CliResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = scratch.Read("stderr.txt");
-  return result;
+  testing::ProgramOptions options;
+  options.environment = {"HOME=/nonexistent", "WINEPREFIX="};
+  options.working_folder = scratch.path().string();
+  return testing::RunProgram(std::string(KESTREL_BIN_DIR) + "/kestrel-cli", args, options);
 }
 
 const char kHeading[] = "[File/Folder Action: Delete Path's files matching pattern (C:\\Temp\\*.tmp)]";

@@ -79,6 +79,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       for (int i = 0; i < options.open_at_start; ++i)
         if (open("/dev/null", O_RDONLY) < 0) _exit(125);
     }
+    if (!options.working_folder.empty() && chdir(options.working_folder.c_str()) != 0) _exit(125);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

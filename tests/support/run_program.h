@@ -32,6 +32,8 @@ struct ProgramOptions {
   bool capture_out = true;
   // "NAME=VALUE" settings added to the environment; "NAME" alone removes it.
   std::vector<std::string> environment;
+  // The folder the program starts in; empty: the caller's.
+  std::string working_folder;
 };
 
 // The user id of "nobody", which owns nothing a test makes.
