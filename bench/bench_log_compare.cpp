@@ -18,6 +18,7 @@
 
 #include "platform/file_io.h"
 #include "testrun/log_compare.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -26,22 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kActions = 200;
 constexpr int kEntriesPerAction = 5000;  // with the frame, just over 1,000,000 lines
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kestrel-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using kestrel::bench::TempFolder;
 
 std::string Heading(int action) {
   return "[File/Folder Action: Delete Path and subdirs matching pattern (%APPDATA%\\Vendor" + std::to_string(action) +

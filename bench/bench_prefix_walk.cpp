@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/wine/prefix_file_system.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,22 +21,7 @@ namespace fs = std::filesystem;
 using kestrel::FolderEntry;
 using kestrel::PrefixFileSystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kestrel-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using kestrel::bench::TempFolder;
 
 // A prefix whose C:\walk holds `files` files, 500 to a folder, in folders
 // nested two deep (20 per level), names in mixed case.
