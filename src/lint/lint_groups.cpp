@@ -195,6 +195,7 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
                                   ListSome(names)));
   }
 
+  const std::u16string default_group = Quoted(kind.DefaultGroupName());
   for (const LintAction& action : kind.actions) {
     const Naming& naming = named[size_t(&action - kind.actions.data())];
     const bool run_runs = naming.any_enabled;
@@ -212,7 +213,7 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
       out.push_back(ActionProblem(kind, action, Severity::kWarning, "ungrouped-action",
                                   ActionName(kind, action.key) +
                                       u" is in no group: the test run never runs it, the editor puts it in " +
-                                      Quoted(kind.DefaultGroupName()) + u" unticked"));
+                                      default_group + u" unticked"));
     }
   }
 }

@@ -19,6 +19,9 @@ LintProblem MakeProblem(int line, Severity severity, const char* check, std::u16
   p.severity = severity;
   p.check = check;
   p.message = std::move(message);
+  // Built by appending, a message holds up to twice the room it needs; a file
+  // with a problem on every line keeps a million of them.
+  p.message.shrink_to_fit();
   return p;
 }
 

@@ -16,6 +16,10 @@ std::string_view SeverityName(Severity severity) {
 }
 
 void SortByLine(LintProblems& problems) {
+  // Checks that walk the file find most problems in line order already.
+  if (std::is_sorted(problems.begin(), problems.end(),
+                     [](const LintProblem& a, const LintProblem& b) { return a.line < b.line; }))
+    return;
   // Sorts their places and then moves each problem once, in place: no second
   // copy of a million problems.
   std::vector<size_t> from(problems.size());
