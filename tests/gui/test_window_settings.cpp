@@ -216,6 +216,7 @@ class TestWindowSettings : public QObject {
     Child<QAction>(f.window.get(), "registryExportsItem")->trigger();
     f.window->Test();
     QCOMPARE(driver.dialogs, 2);
+    QCOMPARE(loads, 2);  // read by the run
     browse();
     QCOMPARE(loads, 2);
     QVERIFY(driver.world_problems.isEmpty());
