@@ -132,14 +132,16 @@ QString CFileEditCtrl::BrowseFolder() {
   const std::filesystem::path prefix = world_choice_.prefix.value_or(std::filesystem::path());
   if (variables && !world_) {
     // Reading a registry takes a moment; only paths with variables need it.
-    Loaded<WindowsWorld> loaded = [this] {
+    SharedWorld::Use use = [this] {
       BusyCursor busy;
-      return LoadWorld(world_choice_);
+      if (shared_world_) return shared_world_->Get(world_choice_);
+      return SharedWorld::Use{std::make_shared<const Loaded<WindowsWorld>>(LoadWorld(world_choice_)), true};
     }();
-    world_ = std::make_unique<WindowsWorld>(std::move(loaded.value));
-    // A broken export leaves the variables unset: the author is told why.
-    if (!loaded.problems.empty()) {
-      const QString problems = QString::fromStdString(JoinProblems(loaded.problems)).trimmed();
+    world_ = std::shared_ptr<const WindowsWorld>(use.world, &use.world->value);
+    // A broken export leaves the variables unset: the author is told why,
+    // when the world is read and not at each use of it.
+    if (use.fresh && !use.world->problems.empty()) {
+      const QString problems = QString::fromStdString(JoinProblems(use.world->problems)).trimmed();
       Notify(kWorldProblems, &problems);
     }
   }

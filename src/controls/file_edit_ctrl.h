@@ -10,7 +10,8 @@
 // handler (the host dialog): it answers 0 to let the control go on (browse,
 // or put the path into its own text), anything else to stop it. Without a
 // handler the control goes on. The problems met loading the world for path
-// variables are offered to it too, once per load, for the author to see.
+// variables are offered to it too, once per load, for the author to see; a
+// world shared with others is loaded, and its problems offered, once for all.
 
 #include <QLineEdit>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/shared_world.h"
 #include "platform/world.h"
 
 namespace kestrel {
@@ -63,6 +65,9 @@ class CFileEditCtrl : public QLineEdit {
   // Registry exports that stand in for the prefix's registry when typed path
   // variables are expanded; empty: the prefix's own.
   void SetRegistryExports(std::vector<std::filesystem::path> exports);
+  // The loaded world the field shares (with other fields and test runs);
+  // null: the field loads its own. It outlives the field.
+  void SetSharedWorld(SharedWorld* world) { shared_world_ = world; }
   // Where the browse dialogs open; unset: BrowseFolder. A field of names
   // browses in the folder its host dialog's path field gives.
   void SetBrowseFolderSource(std::function<QString()> source) { folder_source_ = std::move(source); }
@@ -124,8 +129,9 @@ class CFileEditCtrl : public QLineEdit {
   std::function<QString()> folder_source_;
   // The world, read when a typed path first needs its variables; its drives
   // alone otherwise.
-  std::unique_ptr<WindowsWorld> world_;
+  std::shared_ptr<const WindowsWorld> world_;
   std::unique_ptr<FileSystem> files_;
+  SharedWorld* shared_world_ = nullptr;
   PathHandler handler_;
   unsigned mode_ = kFolderMode;
   bool button_held_ = false;

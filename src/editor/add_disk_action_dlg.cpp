@@ -81,6 +81,7 @@ void CAddDiskActionDlg::BuildControls() {
     edit->setObjectName(QString::fromLatin1(name));
     edit->SetWinePrefix(services_.wine_prefix);
     edit->SetRegistryExports(services_.registry_exports);
+    edit->SetSharedWorld(services_.world);
     edit->SetPathHandler([this](const CFileEditCtrl::PathNotification& n) { return PathNotified(n); });
     return edit;
   };

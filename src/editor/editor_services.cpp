@@ -15,13 +15,15 @@ QtEditorServices::QtEditorServices()
                 DefaultWorldPrefix().value_or(std::filesystem::path()),
                 CurrentUserName(),
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                [](const std::filesystem::path& plugin, const TestWorldChoice& world) {
-                  return MakeTestRunJob(plugin, world);
+                [this](const std::filesystem::path& plugin, const TestWorldChoice& world) {
+                  return MakeTestRunJob(plugin, world, world_);
                 },
                 {},
                 nullptr,
                 std::nullopt,
-                WorldIsThisMachine()} {
+                WorldIsThisMachine(),
+                QString(),
+                &world_} {
   // QSettings would open whatever stands there and wait on a FIFO before any
   // window shows: the file is looked at first, as every other input is.
   const QString organization = QStringLiteral("Kestrel");

@@ -16,6 +16,7 @@
 #include "editor/program_starter.h"
 #include "editor/qt_message_sink.h"
 #include "platform/message_sink.h"
+#include "platform/shared_world.h"
 #include "testrun/dialog/run_job.h"
 
 namespace kestrel {
@@ -48,6 +49,9 @@ struct EditorServices {
   // Why the settings file was left unread (the editor then starts with the
   // defaults, and `settings` is null); empty when it was read or is new.
   QString settings_problem = QString();
+  // The one loaded world path fields and test runs share; null: each loads
+  // its own.
+  SharedWorld* world = nullptr;
 };
 
 // The program's own services: message boxes, Qt dialogs, real processes, the
@@ -63,6 +67,7 @@ class QtEditorServices {
   QtMessageSink messages_;
   QtPathChoosers choosers_;
   QtProgramStarter programs_;
+  SharedWorld world_;
   std::optional<QSettings> settings_;
   EditorServices services_;
 };

@@ -24,6 +24,8 @@ struct WorldChoice {
   // Registry exports (.reg) that stand in for the registry, applied in order;
   // none: the world's own registry.
   std::vector<std::filesystem::path> registry_exports;
+
+  friend bool operator==(const WorldChoice&, const WorldChoice&) = default;
 };
 
 // True where the world is the machine the program runs on (Windows): there is

@@ -14,11 +14,13 @@
 #include "editor/add_disk_action_dlg.h"
 #include "editor/recent_files.h"
 #include "editor/world_chooser.h"
+#include "platform/shared_world.h"
 #include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/temp_prefix.h"
 #include "support/test_dialog_driver.h"
 #include "support/window_fixture.h"
+#include "testrun/dialog/run_job.h"
 
 namespace kestrel {
 
@@ -167,6 +169,58 @@ class TestWindowSettings : public QObject {
 
     Child<QAction>(f.window.get(), "defaultPrefixItem")->trigger();
     QCOMPARE(f.services.wine_prefix, std::filesystem::path("/nonexistent-prefix"));
+  }
+
+  // The window's path fields and test runs share one loaded world: read once
+  // for the chosen prefix and exports, its problems told once, read again
+  // once when the exports change.
+  void pathFieldsAndRunsShareOneWorld() {
+    testing::TempPrefix prefix;
+    SettingsWindow f(*settings_);
+    int loads = 0;
+    SharedWorld world([&loads](const WorldChoice& choice) {
+      ++loads;
+      return LoadWorld(choice);
+    });
+    f.services.world = &world;
+    f.services.test_runs = [&world](const std::filesystem::path& plugin, const TestWorldChoice& choice) {
+      return MakeTestRunJob(plugin, choice, world);
+    };
+    const std::filesystem::path missing = prefix.Root() / "missing-export.reg";
+    f.choosers.answers = {QString::fromStdString(prefix.Root().string())};
+    Child<QAction>(f.window.get(), "choosePrefixItem")->trigger();
+    f.dialogs.exports_answers = {std::vector<std::filesystem::path>{missing}};
+    Child<QAction>(f.window.get(), "registryExportsItem")->trigger();
+    const auto browse = [&f] {
+      CAddDiskActionDlg disk(f.services);
+      disk.show();
+      auto* path = Child<CFileEditCtrl>(&disk, "pathEdit");
+      path->setText("%APPDATA%\\Example");
+      path->StartBrowse();
+    };
+
+    browse();
+    browse();
+    QCOMPARE(loads, 1);
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
+    QVERIFY(QString::fromStdU16String(f.messages.warnings[0]).contains("missing-export.reg"));
+
+    f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
+    testing::TestDialogDriver driver;
+    f.window->Test();
+    QCOMPARE(driver.dialogs, 1);
+    QCOMPARE(loads, 1);
+    QVERIFY(driver.world_problems.contains("missing-export.reg"));  // each run's log says so
+
+    f.dialogs.exports_answers = {std::vector<std::filesystem::path>{}};
+    Child<QAction>(f.window.get(), "registryExportsItem")->trigger();
+    f.window->Test();
+    QCOMPARE(driver.dialogs, 2);
+    QCOMPARE(loads, 2);  // read by the run
+    browse();
+    QCOMPARE(loads, 2);
+    QVERIFY(driver.world_problems.isEmpty());
+    QCOMPARE(f.messages.warnings.size(), size_t(1));
   }
 
   // Without a prefix but with exports, the status bar says in one sentence

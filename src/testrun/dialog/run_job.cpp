@@ -22,6 +22,17 @@ TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice wor
   };
 }
 
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world, SharedWorld& shared) {
+  return [plugin_path = std::move(plugin_path), world = std::move(world), &shared](
+             CTestResults& results, TestLogSink* sink, RunStop stop, TestRunNotes& notes) {
+    const std::shared_ptr<const Loaded<WindowsWorld>> loaded = shared.Get(world).world;
+    // Each run's log says what its world lacks, read now or before.
+    notes.WorldProblems(loaded->problems);
+    const WindowsWorld& windows = loaded->value;
+    RunTest(results, plugin_path, TestWorld{windows.registry(), windows.files(), windows.system()}, sink, stop);
+  };
+}
+
 TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, std::optional<std::filesystem::path> prefix) {
   return MakeTestRunJob(std::move(plugin_path), TestWorldChoice{std::move(prefix), {}});
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/shared_world.h"
 #include "platform/world.h"
 #include "testrun/dialog/run_dialog.h"
 
@@ -23,6 +24,10 @@ using TestRunFactory =
     std::function<TestRunJob(const std::filesystem::path& plugin_path, const TestWorldChoice& world)>;
 
 TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world);
+// The same run in the world `shared` holds for `world`, read on the worker
+// thread only when it holds none for that choice yet; `shared` outlives the
+// job.
+TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, TestWorldChoice world, SharedWorld& shared);
 // No prefix: the empty world, where no key and no drive exists.
 TestRunJob MakeTestRunJob(std::filesystem::path plugin_path, std::optional<std::filesystem::path> prefix);
 
