@@ -31,7 +31,26 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The sanitizers' runtime needs descriptors of its own while the program runs
+// (UndefinedBehaviorSanitizer tests whether memory can be read through a
+// pipe), so in their builds a program out of descriptors reports faults that
+// are not there.
+constexpr bool SanitizersBuiltIn() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
 TEST(DescriptorLimits, EveryLimitGivesTheSameLogOnOneThreadAndTwo) {
+  if (SanitizersBuiltIn()) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   PrefixBuilder prefix;
   prefix.AddWineLayout("joe");
   // Enough folders with files for a second thread to list far ahead.
