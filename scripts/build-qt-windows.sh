@@ -64,9 +64,16 @@ if [ -f "$top/done" ]; then
 fi
 
 started=$(date +%s)
+logs=$top/logs
+# A build that was stopped after its configure step (the machine shut down,
+# the session ended) goes on where it stopped; anything else starts afresh.
+if [ -f "$top/configured" ] && [ -d "$top/build" ]; then
+  echo "build-qt-windows: going on with the build stopped in $top" >&2
+  resumed=1
+else
+resumed=0
 rm -rf "$top"
 mkdir -p "$top/download" "$top/logs"
-logs=$top/logs
 
 # ---- fetch Debian's source with a deb-src entry kept in a private apt state,
 # so the machine's own sources and lists are left as they were.
@@ -132,16 +139,22 @@ $NICE cmake -S "$src" -B "$top/build" -G Ninja \
   -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" >"$logs/configure.log" 2>&1 ||
   { tail -30 "$logs/configure.log" >&2; exit 1; }
 configure_s=$(( $(date +%s) - t ))
+touch "$top/configured"
+fi
 t=$(date +%s)
 echo "build-qt-windows: building with $JOBS jobs (log: $logs/build.log)" >&2
-$NICE ninja -C "$top/build" -j"$JOBS" >"$logs/build.log" 2>&1 ||
+$NICE ninja -C "$top/build" -j"$JOBS" >>"$logs/build.log" 2>&1 ||
   { grep -A8 FAILED "$logs/build.log" | tail -40 >&2; exit 1; }
 build_s=$(( $(date +%s) - t ))
 $NICE cmake --install "$top/build" --strip >"$logs/install.log" 2>&1
 total_s=$(( $(date +%s) - started ))
 size=$(du -sh "$prefix" | cut -f1)
 files=$(find "$prefix" -type f | wc -l)
-summary="Qt $host_version for Windows: configure ${configure_s} s, build ${build_s} s, total ${total_s} s; $size in $files files"
+if [ "$resumed" = 1 ]; then
+  summary="Qt $host_version for Windows: the rest of a stopped build ${build_s} s, total ${total_s} s; $size in $files files"
+else
+  summary="Qt $host_version for Windows: configure ${configure_s} s, build ${build_s} s, total ${total_s} s; $size in $files files"
+fi
 echo "$summary" | tee "$logs/times.log" >&2
 # The build tree, the sources and the download are only needed to build: keep
 # the install (and the toolchain file, which Qt's own CMake files name).
