@@ -694,7 +694,7 @@ bool CKestrelDlg::OpenHostFile(const std::filesystem::path& path) {
 bool CKestrelDlg::ReadFile(const QString& path) { return ReadHostFile(HostPath(path)); }
 
 bool CKestrelDlg::ReadHostFile(const std::filesystem::path& host_path) {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(host_path.native()));
+  const QString path = PathToQString(host_path);
   // A refusal names the file and says why.
   struct Reading {
     RefusalExplainingSink& sink;
