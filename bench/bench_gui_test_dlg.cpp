@@ -24,9 +24,9 @@
 #include "controls/path_choosers.h"
 #include "editor/qt_message_sink.h"
 #include "platform/text.h"
-#include "testrun/dialog/log_view.h"
-#include "testrun/dialog/run_dialog.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/log_view.h"
+#include "testdialog/run_dialog.h"
+#include "testdialog/run_job.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "editor/qt_message_sink.h"
 #include "platform/message_sink.h"
 #include "platform/shared_world.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/run_job.h"
 
 namespace kestrel {
 

@@ -4,9 +4,9 @@
 
 #include "editor/test_run_history.h"
 #include "platform/text.h"
-#include "testrun/dialog/log_compare_pane.h"
-#include "testrun/dialog/run_dialog.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/log_compare_pane.h"
+#include "testdialog/run_dialog.h"
+#include "testdialog/run_job.h"
 
 namespace kestrel {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/message_sink.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/run_job.h"
 #include "testrun/run_results.h"
 
 class QWidget;

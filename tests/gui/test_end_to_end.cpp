@@ -26,7 +26,7 @@
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/test_dialog_driver.h"
-#include "testrun/dialog/log_styling.h"
+#include "testdialog/log_styling.h"
 
 namespace kestrel {
 

@@ -22,7 +22,7 @@
 #include "editor/registry_exports_dlg.h"
 #include "support/dialog_fixture.h"
 #include "support/window_fixture.h"
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/run_dialog.h"
 
 namespace kestrel {
 

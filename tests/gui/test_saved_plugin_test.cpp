@@ -19,7 +19,7 @@
 #include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 #include "support/test_dialog_driver.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/run_job.h"
 
 namespace kestrel {
 

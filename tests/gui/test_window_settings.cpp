@@ -20,7 +20,7 @@
 #include "support/temp_prefix.h"
 #include "support/test_dialog_driver.h"
 #include "support/window_fixture.h"
-#include "testrun/dialog/run_job.h"
+#include "testdialog/run_job.h"
 
 namespace kestrel {
 

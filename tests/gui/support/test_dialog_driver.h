@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "testrun/dialog/log_styling.h"
-#include "testrun/dialog/log_view.h"
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/log_styling.h"
+#include "testdialog/log_view.h"
+#include "testdialog/run_dialog.h"
 
 namespace kestrel::testing {
 

@@ -35,7 +35,7 @@
 #include "support/scripted_choosers.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_messages.h"
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/run_dialog.h"
 
 namespace kestrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "testrun/dialog/log_view.h"
+#include "testdialog/log_view.h"
 
 namespace kestrel {
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "testrun/dialog/log_styling.h"
+#include "testdialog/log_styling.h"
 
 namespace kestrel {
 

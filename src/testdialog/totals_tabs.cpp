@@ -1,6 +1,6 @@
-#include "testrun/dialog/totals_tabs.h"
+#include "testdialog/totals_tabs.h"
 
-#include "testrun/dialog/log_view.h"
+#include "testdialog/log_view.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>

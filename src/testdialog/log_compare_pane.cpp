@@ -1,4 +1,4 @@
-#include "testrun/dialog/log_compare_pane.h"
+#include "testdialog/log_compare_pane.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 #include "controls/path_choosers.h"
 #include "platform/message_sink.h"
-#include "testrun/dialog/compare_rows_model.h"
+#include "testdialog/compare_rows_model.h"
 
 namespace kestrel {
 

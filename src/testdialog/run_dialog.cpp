@@ -1,4 +1,4 @@
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/run_dialog.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,12 +25,12 @@
 #include "controls/dialog_units.h"
 #include "controls/path_choosers.h"
 #include "platform/message_sink.h"
-#include "testrun/dialog/log_compare_pane.h"
-#include "testrun/dialog/log_find_bar.h"
-#include "testrun/dialog/log_relay.h"
-#include "testrun/dialog/log_styling.h"
-#include "testrun/dialog/log_view.h"
-#include "testrun/dialog/totals_tabs.h"
+#include "testdialog/log_compare_pane.h"
+#include "testdialog/log_find_bar.h"
+#include "testdialog/log_relay.h"
+#include "testdialog/log_styling.h"
+#include "testdialog/log_view.h"
+#include "testdialog/totals_tabs.h"
 #include "testrun/run_driver.h"
 
 namespace kestrel {

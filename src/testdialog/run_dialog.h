@@ -17,7 +17,7 @@
 #include <functional>
 #include <thread>
 
-#include "testrun/dialog/run_notes.h"
+#include "testdialog/run_notes.h"
 #include "testrun/run_results.h"
 #include "testrun/run_stop.h"
 

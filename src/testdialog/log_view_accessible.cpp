@@ -1,10 +1,10 @@
-#include "testrun/dialog/log_view_accessible.h"
+#include "testdialog/log_view_accessible.h"
 
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <algorithm>
 
-#include "testrun/dialog/log_view.h"
+#include "testdialog/log_view.h"
 
 namespace kestrel {
 

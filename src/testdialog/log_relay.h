@@ -16,7 +16,7 @@
 #include <cstddef>
 
 #include "platform/text.h"
-#include "testrun/dialog/run_notes.h"
+#include "testdialog/run_notes.h"
 #include "testrun/run_results.h"
 
 namespace kestrel {

@@ -1,6 +1,6 @@
-#include "testrun/dialog/log_view.h"
+#include "testdialog/log_view.h"
 
-#include "testrun/dialog/log_view_accessible.h"
+#include "testdialog/log_view_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "testrun/dialog/compare_rows_model.h"
+#include "testdialog/compare_rows_model.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "testrun/dialog/log_find_bar.h"
+#include "testdialog/log_find_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "testrun/dialog/log_view.h"
+#include "testdialog/log_view.h"
 
 namespace kestrel {
 

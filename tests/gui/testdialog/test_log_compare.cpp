@@ -19,8 +19,8 @@
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
 #include "support/temp_dir.h"
-#include "testrun/dialog/log_compare_pane.h"
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/log_compare_pane.h"
+#include "testdialog/run_dialog.h"
 
 namespace kestrel {
 

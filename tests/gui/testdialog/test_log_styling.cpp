@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "testrun/dialog/log_styling.h"
+#include "testdialog/log_styling.h"
 
 namespace kestrel {
 

@@ -12,7 +12,7 @@
 
 #include "platform/shared_world.h"
 #include "platform/world.h"
-#include "testrun/dialog/run_dialog.h"
+#include "testdialog/run_dialog.h"
 
 namespace kestrel {
 

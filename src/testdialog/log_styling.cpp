@@ -1,4 +1,4 @@
-#include "testrun/dialog/log_styling.h"
+#include "testdialog/log_styling.h"
 
 #include <QFont>
 #include <QTextCharFormat>

@@ -23,11 +23,11 @@
 
 #include "support/scripted_choosers.h"
 #include "support/scripted_messages.h"
-#include "testrun/dialog/log_find_bar.h"
-#include "testrun/dialog/log_styling.h"
-#include "testrun/dialog/log_view.h"
-#include "testrun/dialog/run_dialog.h"
-#include "testrun/dialog/totals_tabs.h"
+#include "testdialog/log_find_bar.h"
+#include "testdialog/log_styling.h"
+#include "testdialog/log_view.h"
+#include "testdialog/run_dialog.h"
+#include "testdialog/totals_tabs.h"
 
 namespace kestrel {
 

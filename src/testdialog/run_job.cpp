@@ -1,4 +1,4 @@
-#include "testrun/dialog/run_job.h"
+#include "testdialog/run_job.h"
 
 #include <QStringList>
 #include <string>
