@@ -29,7 +29,8 @@ const Everything kEverything;
 //
 // Where the file system allows it, a walk that goes on past a few dozen
 // folders has the rest listed ahead on a second thread (ListingLookahead), in
-// the order it enters them; the walk then only takes each listing in turn.
+// the order it enters them; the walk then takes each listing in turn, and
+// lists the next itself when the thread has fallen behind.
 class WalkStack {
  public:
   struct Frame {

@@ -5,24 +5,19 @@
 
 namespace kestrel {
 
-namespace {
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-}  // namespace
-
 bool WalkEntersFolder(const FolderEntry& entry) {
   return entry.is_folder && !entry.is_link && entry.name != u"." && entry.name != u"..";
 }
 
 ListingLookahead::ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
                                    std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds)
-    : files_(files), filter_(filter), max_listings_(std::clamp<size_t>(files.MaxListingsAhead(), 1, kMaxListings)) {
-  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames), std::move(holds));
+    : files_(files),
+      filter_(filter),
+      max_listings_(std::clamp<size_t>(files.MaxListingsAhead(), 1, kMaxListings)),
+      frames_(std::move(frames)),
+      location_(std::move(location)),
+      holds_(std::move(holds)) {
+  thread_ = std::thread(&ListingLookahead::Run, this);
 }
 
 ListingLookahead::~ListingLookahead() {
@@ -34,32 +29,51 @@ ListingLookahead::~ListingLookahead() {
   thread_.join();
 }
 
-void ListingLookahead::Changed() { changes_.fetch_add(1, std::memory_order_release); }
+void ListingLookahead::WakeWalk() {
+  if (walk_waits_) walk_wakes_.notify_one();
+}
 
-template <typename Ready>
-void ListingLookahead::Wait(std::unique_lock<std::mutex>& lock, bool& waits, std::condition_variable& changed,
-                            Ready ready) {
-  if (ready()) return;
-  for (int round = 0; round < 4 && !ready(); ++round) {
-    const unsigned seen = changes_.load(std::memory_order_acquire);
-    lock.unlock();
-    for (int i = 0; i < 4000 && changes_.load(std::memory_order_acquire) == seen; ++i) Pause();
-    lock.lock();
+void ListingLookahead::WakeLister() {
+  if (lister_waits_) lister_wakes_.notify_one();
+}
+
+bool ListingLookahead::LocateNext(std::string& where) {
+  while (!frames_.empty() && frames_.back().next == frames_.back().folders.size()) frames_.pop_back();
+  if (frames_.empty()) {
+    named_all_ = true;
+    return false;
   }
-  if (ready()) return;
-  waits = true;
-  changed.wait(lock, ready);
-  waits = false;
+  const Frame& frame = frames_.back();
+  location_.resize(frame.location_size);
+  files_.AppendChild(location_, frame.folders[frame.next]);
+  where = location_;
+  return true;
+}
+
+void ListingLookahead::Advance(const std::vector<FolderEntry>* listing) {
+  ++frames_.back().next;
+  if (!listing) return;
+  Frame below;
+  below.location_size = location_.size();
+  for (const FolderEntry& entry : *listing)
+    if (WalkEntersFolder(entry)) below.folders.push_back(entry);
+  if (!below.folders.empty()) frames_.push_back(std::move(below));
 }
 
 SharedListing ListingLookahead::Next(SharedListing spent) {
   std::unique_lock lock(mutex_);
-  if (spent && spare_.size() < max_listings_) spare_.push_back(std::move(spent));
-  Wait(lock, walk_waits_, walk_wakes_, [this] { return !queue_.empty() || finished_; });
-  if (queue_.empty()) {
+  for (;;) {
+    if (!queue_.empty()) break;
     if (failure_) std::rethrow_exception(failure_);
-    return nullptr;  // the walk asked for more folders than it has: none can be listed
+    if (named_all_) return nullptr;  // the walk asked for more folders than it has
+    if (!thread_naming_) return ListOwn(lock, std::move(spent));
+    // The thread is listing the folder the walk needs, through the folders
+    // held open, which one thread at a time may use.
+    walk_waits_ = true;
+    walk_wakes_.wait(lock, [this] { return !thread_naming_ || failure_; });
+    walk_waits_ = false;
   }
+  if (spent && spare_.size() < max_listings_) spare_.push_back(std::move(spent));
   ItemPtr item = queue_.front();
   if (!item->claimed) {
     // The oldest listing is the walk's to finish; the thread takes the newest.
@@ -69,86 +83,106 @@ SharedListing ListingLookahead::Next(SharedListing spent) {
     item->looks.reset();
     lock.lock();
     item->done = true;
-  } else {
-    Wait(lock, walk_waits_, walk_wakes_, [&] { return item->done || failure_; });
+  } else if (!item->done) {
+    walk_waits_ = true;
+    walk_wakes_.wait(lock, [&] { return item->done || failure_; });
+    walk_waits_ = false;
     if (!item->done) std::rethrow_exception(failure_);
   }
   queue_.pop_front();
   queued_entries_ -= item->entries;
-  Changed();
-  const bool wake = lister_waits_;
-  lock.unlock();
-  if (wake) lister_wakes_.notify_one();
+  WakeLister();
   return std::move(item->listing);
 }
 
-ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
-                                                    SharedListing spare, bool may_wait, ItemPtr& item) {
-  while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
-  if (frames.empty()) return Naming::kNoneLeft;
-  Frame& frame = frames.back();
-  location.resize(frame.location_size);
-  files_.AppendChild(location, frame.folders[frame.next]);
-
-  item = std::make_shared<Item>();
+SharedListing ListingLookahead::ListOwn(std::unique_lock<std::mutex>& lock, SharedListing spare) {
+  std::string where;
+  if (!LocateNext(where)) return nullptr;
+  walk_naming_ = true;
+  lock.unlock();
   SharedListing listing = spare ? std::move(spare) : std::make_shared<std::vector<FolderEntry>>();
-  if (!files_.ListNamesFirst(location, *listing, filter_, holds, item->looks)) {
-    if (may_wait && holds && holds->ShortOfDescriptors()) return Naming::kShortOfDescriptors;
-    ++frame.next;
-    item->claimed = item->done = true;
-    return Naming::kNamed;
+  bool listed = false;
+  try {
+    if (!holds_) holds_ = files_.NewWalkHolds();
+    listed = files_.ListWanted(where, *listing, filter_, holds_.get());
+  } catch (...) {
+    lock.lock();
+    walk_naming_ = false;
+    WakeLister();
+    throw;
   }
-  ++frame.next;
-  Frame below;
-  below.location_size = location.size();
-  for (const FolderEntry& entry : *listing)
-    if (WalkEntersFolder(entry)) below.folders.push_back(entry);
-  item->entries = listing->size();
-  item->listing = std::move(listing);
-  if (!item->looks) item->claimed = item->done = true;
-  if (!below.folders.empty()) frames.push_back(std::move(below));
-  return Naming::kNamed;
+  lock.lock();
+  location_ = std::move(where);
+  Advance(listed ? listing.get() : nullptr);
+  walk_naming_ = false;
+  WakeLister();
+  if (!listed) return nullptr;
+  return listing;
 }
 
-void ListingLookahead::Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds) {
+void ListingLookahead::NameNext(std::unique_lock<std::mutex>& lock, bool may_wait) {
+  std::string where;
+  if (!LocateNext(where)) return;
+  thread_naming_ = true;
+  SharedListing listing;
+  if (!spare_.empty()) {
+    listing = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  auto item = std::make_shared<Item>();
+  bool listed = false;
   try {
-    if (!holds) holds = files_.NewWalkHolds();
-    bool named_all = false;
+    if (!holds_) holds_ = files_.NewWalkHolds();
+    if (!listing) listing = std::make_shared<std::vector<FolderEntry>>();
+    listed = files_.ListNamesFirst(where, *listing, filter_, holds_.get(), item->looks);
+  } catch (...) {
+    lock.lock();
+    thread_naming_ = false;
+    throw;
+  }
+  const bool short_of_descriptors = !listed && may_wait && holds_ && holds_->ShortOfDescriptors();
+  lock.lock();
+  thread_naming_ = false;
+  if (short_of_descriptors) {
+    starved_ = true;
+    WakeWalk();
+    return;
+  }
+  starved_ = false;
+  location_ = std::move(where);
+  Advance(listed ? listing.get() : nullptr);
+  if (listed) {
+    item->entries = listing->size();
+    item->listing = std::move(listing);
+  }
+  if (!item->looks) item->claimed = item->done = true;
+  queued_entries_ += item->entries;
+  queue_.push_back(std::move(item));
+  WakeWalk();
+}
+
+void ListingLookahead::Run() {
+  try {
     // Short of descriptors: the next folder waits until the walk has taken
     // every listing queued, then is tried once more, and what fails then
     // fails as it would on the walk's own thread.
-    bool starved = false;
     auto room = [&] {
-      return starved ? queue_.empty() : queue_.size() < max_listings_ && queued_entries_ < kMaxEntries;
+      return starved_ ? queue_.empty() : queue_.size() < max_listings_ && queued_entries_ < kMaxEntries;
     };
     std::unique_lock lock(mutex_);
     while (!stopping_) {
       // Name the next folder while there is room ahead of the walk.
-      if (!named_all && (queue_.empty() || room())) {
-        SharedListing spare;
-        if (!spare_.empty()) {
-          spare = std::move(spare_.back());
-          spare_.pop_back();
-        }
-        const bool may_wait = !queue_.empty();
-        lock.unlock();
-        ItemPtr item;
-        const Naming naming = NameNext(frames, location, holds.get(), std::move(spare), may_wait, item);
-        lock.lock();
-        named_all = naming == Naming::kNoneLeft;
-        starved = naming == Naming::kShortOfDescriptors;
-        if (naming != Naming::kNamed) continue;
-        queued_entries_ += item->entries;
-        queue_.push_back(std::move(item));
-        Changed();
-        if (walk_waits_) walk_wakes_.notify_one();
+      if (!named_all_ && !walk_naming_ && room()) {
+        NameNext(lock, !queue_.empty());
         continue;
       }
-      // Else finish the newest listing nobody has taken on.
+      // Else finish the newest listing nobody has taken on; the oldest is
+      // the one the walk takes next, and finishes itself.
       ItemPtr job;
-      for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
-        if (!(*it)->claimed) {
-          job = *it;
+      for (size_t i = queue_.size(); i-- > 1;)
+        if (!queue_[i]->claimed) {
+          job = queue_[i];
           break;
         }
       if (job) {
@@ -158,20 +192,19 @@ void ListingLookahead::Run(std::string location, std::vector<Frame> frames, std:
         job->looks.reset();
         lock.lock();
         job->done = true;
-        Changed();
-        if (walk_waits_) walk_wakes_.notify_one();
+        WakeWalk();
         continue;
       }
-      if (named_all) break;  // what is left, the walk finishes
-      Wait(lock, lister_waits_, lister_wakes_, [&] { return stopping_ || room(); });
+      if (named_all_) break;  // what is left, the walk finishes
+      lister_waits_ = true;
+      lister_wakes_.wait(lock, [&] { return stopping_ || named_all_ || (!walk_naming_ && room()); });
+      lister_waits_ = false;
     }
   } catch (...) {
     std::lock_guard lock(mutex_);
     failure_ = std::current_exception();
   }
-  std::lock_guard lock(mutex_);
-  finished_ = true;
-  Changed();
+  // A walk waiting for a listing of this thread hears that none comes.
   walk_wakes_.notify_one();
 }
 

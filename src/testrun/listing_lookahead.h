@@ -9,8 +9,15 @@
 // files while the walk's lines come out as they would on one. The thread
 // stays a bounded number of listings ahead, so memory does not grow with the
 // tree.
+//
+// On a busy machine the thread may wait long for a core, so the walk never
+// waits for it when it need not: a walk that finds nothing listed ahead
+// lists the next folder itself unless the thread is listing it right then
+// (the folders held open serve one listing at a time), and the thread goes
+// on from where the walk got to; the thread finishes the newest listings,
+// never the one the walk takes next. Nobody spins: a thread that waits
+// sleeps, leaving the core to whatever else runs.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -46,8 +53,8 @@ class ListingLookahead {
   // thread), the folders a walk enters from where it stands: inside the
   // folders of `frames`, outermost first, the last of them at `location`.
   // `holds` are what the walk's own listings kept (the folders it is inside),
-  // handed on, since the walk lists nothing itself from now on; null for new
-  // ones.
+  // through which the thread and the walk list from now on, one at a time;
+  // null for new ones.
   ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames,
                    std::unique_ptr<WalkHolds> holds = nullptr);
   // Stops the thread; listings not taken are dropped.
@@ -77,19 +84,22 @@ class ListingLookahead {
   };
   using ItemPtr = std::shared_ptr<Item>;
 
-  void Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds);
-  enum class Naming { kNamed, kNoneLeft, kShortOfDescriptors };
-  // Names the next folder in walk order into a new item. With `may_wait`, a
-  // folder that cannot be opened for want of descriptors is left for later
-  // (kShortOfDescriptors): the listings queued hold some, and let them go as
-  // the walk takes them.
-  Naming NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, SharedListing spare,
-                  bool may_wait, ItemPtr& item);
-  // Waits on `changed` until `ready` holds, spinning a little first: waking
-  // a sleeping thread costs more than most listings take.
-  template <typename Ready>
-  void Wait(std::unique_lock<std::mutex>& lock, bool& waits, std::condition_variable& changed, Ready ready);
-  void Changed();  // after a change under the lock another thread may wait for
+  void Run();
+  // Under the lock: the location of the next folder in walk order, in
+  // location_ and `where`; false when no folder is left.
+  bool LocateNext(std::string& where);
+  // Under the lock: the walk has listed (or failed to list, null) the folder
+  // LocateNext named; its subfolders come next.
+  void Advance(const std::vector<FolderEntry>* listing);
+  // The thread names the next folder into the queue, with the lock released
+  // meanwhile. With `may_wait`, a folder that cannot be opened for want of
+  // descriptors is left for later (starved_): the listings queued hold some,
+  // and let them go as the walk takes them.
+  void NameNext(std::unique_lock<std::mutex>& lock, bool may_wait);
+  // The walk lists the next folder itself, as it would on one thread.
+  SharedListing ListOwn(std::unique_lock<std::mutex>& lock, SharedListing spare);
+  void WakeWalk();
+  void WakeLister();
 
   const FileSystem& files_;
   const EntryFilter& filter_;
@@ -97,16 +107,24 @@ class ListingLookahead {
 
   std::mutex mutex_;
   std::condition_variable walk_wakes_;    // a listing was named or finished, or the thread ended
-  std::condition_variable lister_wakes_;  // the walk took a listing, or ended
+  std::condition_variable lister_wakes_;  // the walk took a listing, or ended, or listed one itself
   std::deque<ItemPtr> queue_;             // named, not taken yet, in walk order
   std::vector<SharedListing> spare_;      // listings the walk is done with
   size_t queued_entries_ = 0;
   bool walk_waits_ = false;
   bool lister_waits_ = false;
   bool stopping_ = false;
-  bool finished_ = false;             // the thread names and finishes nothing more
-  std::exception_ptr failure_;        // what ended the thread early (out of memory)
-  std::atomic<unsigned> changes_{0};  // raised with every change, for spinning unlocked
+  std::exception_ptr failure_;  // what ended the thread early (out of memory)
+
+  // Where the walk is: the folders it will still enter, whoever lists them.
+  std::vector<Frame> frames_;
+  std::string location_;
+  bool named_all_ = false;
+  bool starved_ = false;  // the thread waits for the queue to empty
+  bool thread_naming_ = false;  // the thread lists the next folder
+  bool walk_naming_ = false;    // the walk lists the next folder itself
+  // The folders the walk is inside, held open; used by whoever lists.
+  std::unique_ptr<WalkHolds> holds_;
 
   std::thread thread_;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <random>
 #include <string>
@@ -615,6 +619,99 @@ TEST(FolderWalksAhead, RunningOutOfMemoryAheadIsTheWalksFailure) {
     // Everything before the failing folder was reported.
     EXPECT_EQ(results.GetSize(), 30u * 121 + 21) << ahead;
   }
+}
+
+
+// A second thread that falls behind (on a busy machine it may wait long for a
+// core) holds the walk up as little as can be. One listing ahead at most:
+// the walk takes each in turn, finishes it itself and lists the next itself
+// while the thread is not listing it. The thread's first look at a listing's
+// files does not return until the walk has reported every line, or for ten
+// seconds; a thread that took on the listing the walk needs next would hold
+// the walk up all that time.
+class SlowAheadTree final : public MemoryTree {
+ public:
+  explicit SlowAheadTree(size_t lines) : MemoryTree(/*ahead=*/true), lines_(lines) {}
+
+  size_t MaxListingsAhead() const override { return 1; }
+  bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                  WalkHolds* holds) const override {
+    if (std::this_thread::get_id() == walk_thread_) ++listed_by_walk_;
+    return MemoryTree::ListWanted(location, out, filter, holds);
+  }
+  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
+                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override {
+    ++listed_ahead_;
+    if (!MemoryTree::ListNamesFirst(location, out, filter, holds, looks)) return false;
+    if (looks) looks = std::make_unique<Gated>(*this, std::move(looks));
+    return true;
+  }
+
+  // The sink of the walk: its last line lets the thread go.
+  struct Sink final : TestLogSink {
+    const SlowAheadTree* tree;
+    void Notify(TestLogEvent event, size_t index) override {
+      if (event != TestLogEvent::kLine || index + 1 != tree->lines_) return;
+      {
+        std::lock_guard lock(tree->mutex_);
+        tree->walk_done_ = true;
+      }
+      tree->released_.notify_all();
+    }
+  };
+
+  size_t ListedAhead() const { return listed_ahead_; }
+  size_t ListedByWalk() const { return listed_by_walk_; }
+  bool WaitedOut() const {
+    std::lock_guard lock(mutex_);
+    return waited_out_;
+  }
+
+ private:
+  struct Gated final : PendingLooks {
+    Gated(const SlowAheadTree& tree, std::unique_ptr<PendingLooks> looks) : tree(tree), looks(std::move(looks)) {}
+    void Finish(std::vector<FolderEntry>& entries) override {
+      if (std::this_thread::get_id() != tree.walk_thread_ && !tree.held_once_.exchange(true)) {
+        std::unique_lock lock(tree.mutex_);
+        tree.waited_out_ =
+            !tree.released_.wait_for(lock, std::chrono::seconds(10), [this] { return tree.walk_done_; });
+      }
+      looks->Finish(entries);
+    }
+    const SlowAheadTree& tree;
+    std::unique_ptr<PendingLooks> looks;
+  };
+
+  const size_t lines_;
+  const std::thread::id walk_thread_ = std::this_thread::get_id();
+  mutable std::atomic<size_t> listed_ahead_{0};
+  mutable std::atomic<size_t> listed_by_walk_{0};
+  mutable std::atomic<bool> held_once_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable released_;
+  mutable bool walk_done_ = false;
+  mutable bool waited_out_ = false;
+};
+
+TEST(FolderWalksAhead, AThreadThatFallsBehindDoesNotHoldTheWalkUp) {
+  MemoryTree own;
+  AddWideTree(own);
+  const Walked expected = Collect([&](CTestResults& r) { EvaluateFiles(r, own, u"C:\\w", true, {u"*"}, {}); });
+  ASSERT_EQ(expected.lines.size(), 40u * 40 * 2);
+  SlowAheadTree tree(expected.lines.size());
+  AddWideTree(tree);
+  SlowAheadTree::Sink sink;
+  sink.tree = &tree;
+  const Walked walked = Collect([&](CTestResults& r) {
+    r.Reset(&sink);
+    EvaluateFiles(r, tree, u"C:\\w", true, {u"*"}, {});
+  });
+  EXPECT_FALSE(tree.WaitedOut());
+  // Both threads listed folders: each once, in the walk's order.
+  EXPECT_GT(tree.ListedAhead(), 0u);
+  EXPECT_GT(tree.ListedByWalk(), 40u);
+  EXPECT_EQ(walked.lines, expected.lines);
+  EXPECT_EQ(walked.bytes, expected.bytes);
 }
 
 }  // namespace
