@@ -178,7 +178,10 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     CTestResults results;
     if (options->compare) {
       LogCollector collector;
-      RunTest(results, plugin, test_world, &collector);
+      if (RunTest(results, plugin, test_world, &collector) == RunOutcome::kPluginOutOfMemory) {
+        err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+        return kUsage;
+      }
       const Result<ParsedLog> later = ParseTestLog(collector.text);
       if (!later) {
         err << "kestrel-cli: the log of this run " << later.Why() << '\n';
@@ -187,17 +190,20 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
       return cli::WriteComparison(*earlier.log, later.Value(), err);
     }
     cli::LogWriter writer(stdout);
-    RunTest(results, plugin, test_world, &writer);
+    const RunOutcome outcome = RunTest(results, plugin, test_world, &writer);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;
     }
-  } catch (const std::bad_alloc& out_of_memory) {
+    if (outcome == RunOutcome::kPluginOutOfMemory) {
+      err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+      return kUsage;
+    }
+  } catch (const std::bad_alloc&) {
     // The log's lines so far are out (the writer wrote them as it went away);
     // the message says whether an input did not fit or the run itself ran out.
     std::fflush(stdout);
-    const bool during_run = running && !dynamic_cast<const PluginOutOfMemory*>(&out_of_memory);
-    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading) << '\n';
+    err << "kestrel-cli: Not enough memory to " << (running ? "go on with the test run" : "read " + reading) << '\n';
     return kUsage;
   }
   return kCompleted;
