@@ -49,10 +49,10 @@ QString SettingsFileProblem(const std::filesystem::path& file) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) return {};
-  const std::string why = FileUnreadable(file, kMaxSettingsBytes);
-  if (why.empty()) return {};
+  const Result<void> readable = FileReadable(file, kMaxSettingsBytes);
+  if (readable) return {};
   return QStringLiteral("Settings not read (\"%1\" %2): the editor starts with the defaults")
-      .arg(QString::fromStdU16String(PathText(file)), QString::fromStdString(why));
+      .arg(QString::fromStdU16String(PathText(file)), QString::fromStdString(readable.Why()));
 }
 
 QStringList ReadRecentFiles(QSettings* settings) {

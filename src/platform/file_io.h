@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace kestrel {
 
 enum class ReadResult { kRead, kMissing, kFailed, kOutOfMemory };
@@ -32,11 +34,11 @@ enum class LastLink { kFollow, kRefuse };
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
                          std::string& reason, LastLink last = LastLink::kFollow);
 
-// Empty when the file at `path` can be read as ReadWholeFile reads it (links
-// followed), no larger than `max_bytes`; else why not, as the words that
+// Whether the file at `path` can be read as ReadWholeFile reads it (links
+// followed), no larger than `max_bytes`; when not, why, as the words that
 // follow its name in a message ("no such file", "is a folder", "is too
 // large (...)"). Looked at before the file is read at all; only one byte is.
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
 
 // The first `count` bytes of the regular file at `path`, fewer when it is
 // shorter; empty when it is missing, unreadable or no regular file (opened

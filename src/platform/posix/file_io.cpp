@@ -48,7 +48,7 @@ namespace {
 enum class OpenProblem { kNone, kMissing, kCannotExamine, kFolder, kLink, kNotRegular, kCannotOpen, kChanged };
 
 // What is wrong with the path, as the words that follow its name; the same
-// for the long reasons below and for the short ones of FileUnreadable.
+// for the long reasons below and for the short ones of FileReadable.
 std::string Phrase(OpenProblem problem) {
   switch (problem) {
     case OpenProblem::kFolder: return "is a folder";
@@ -118,7 +118,7 @@ int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct sta
   return fd;
 }
 
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes) {
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes) {
   struct stat st {};
   int fd;
   int error;
@@ -126,18 +126,18 @@ std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes
   Fd closer(fd);
   switch (problem) {
     case OpenProblem::kNone: break;
-    case OpenProblem::kMissing: return "no such file";
+    case OpenProblem::kMissing: return Problem{"no such file"};
     case OpenProblem::kCannotExamine:
-    case OpenProblem::kCannotOpen: return error == ENAMETOOLONG ? "the name is too long" : ErrnoText(error);
-    default: return Phrase(problem);
+    case OpenProblem::kCannotOpen: return Problem{error == ENAMETOOLONG ? "the name is too long" : ErrnoText(error)};
+    default: return Problem{Phrase(problem)};
   }
   if (uint64_t(st.st_size) > max_bytes)
-    return TooLarge(uint64_t(st.st_size)) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)";
+    return Problem{TooLarge(uint64_t(st.st_size)) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)"};
   char byte;
   ssize_t n;
   do n = ::read(fd, &byte, 1);
   while (n < 0 && errno == EINTR);
-  if (n < 0) return ErrnoText(errno);
+  if (n < 0) return Problem{ErrnoText(errno)};
   return {};
 }
 

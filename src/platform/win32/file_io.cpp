@@ -173,22 +173,23 @@ ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes
 
 }  // namespace win32
 
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes) {
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes) {
   Handle file;
   uint64_t size;
   DWORD error;
   const OpenProblem problem = OpenFile(path, LastLink::kFollow, file, size, error);
   switch (problem) {
     case OpenProblem::kNone: break;
-    case OpenProblem::kMissing: return "no such file";
+    case OpenProblem::kMissing: return Problem{"no such file"};
     case OpenProblem::kCannotExamine:
-    case OpenProblem::kCannotOpen: return ErrorWords(error);
-    default: return Phrase(problem);
+    case OpenProblem::kCannotOpen: return Problem{ErrorWords(error)};
+    default: return Problem{Phrase(problem)};
   }
-  if (size > max_bytes) return TooLarge(size) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)";
+  if (size > max_bytes)
+    return Problem{TooLarge(size) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)"};
   char byte;
   size_t got;
-  if (!ReadUpTo(file.get(), &byte, 1, got, error)) return ErrorText(error);
+  if (!ReadUpTo(file.get(), &byte, 1, got, error)) return Problem{ErrorText(error)};
   return {};
 }
 

@@ -247,9 +247,9 @@ TEST_F(NativeFiles, OnlyRegularFilesAreOpened) {
       EXPECT_EQ(bytes.View(), "12345") << shown;
     }
   }
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(root_ + L"\\Sub")), "is a folder");
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(L"CON")), "is not a regular file");
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(root_ + L"\\a.log"), 4), "is too large (5 bytes; the limit is 0 MiB)");
+  EXPECT_EQ(FileReadable(std::filesystem::path(root_ + L"\\Sub")).Why(), "is a folder");
+  EXPECT_EQ(FileReadable(std::filesystem::path(L"CON")).Why(), "is not a regular file");
+  EXPECT_EQ(FileReadable(std::filesystem::path(root_ + L"\\a.log"), 4).Why(), "is too large (5 bytes; the limit is 0 MiB)");
   EXPECT_EQ(ReadFileStart(std::filesystem::path(root_ + L"\\a.log"), 3), "123");
 }
 
