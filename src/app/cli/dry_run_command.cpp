@@ -129,8 +129,15 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   }
   // The earlier log is read first: a run is not worth making when its
   // comparison cannot be.
-  cli::LogFile earlier;
-  if (options->compare && !cli::ReadLogFile(*options->compare, earlier, err)) return kCompareTrouble;
+  std::optional<cli::LogFile> earlier;
+  if (options->compare) {
+    Result<cli::LogFile> read = cli::ReadLogFile(*options->compare);
+    if (!read) {
+      err << "kestrel-cli: " << read.Why() << '\n';
+      return kCompareTrouble;
+    }
+    earlier = std::move(read.Value());
+  }
   std::vector<fs::path> exports;
   for (const auto& export_file : options->registries) {
     exports.push_back(cli::PathFromArgument(export_file));
@@ -187,7 +194,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
         err << "kestrel-cli: the log of this run " << later.Why() << '\n';
         return kCompareTrouble;
       }
-      return cli::WriteComparison(*earlier.log, later.Value(), err);
+      return cli::WriteComparison(*earlier->log, later.Value(), err);
     }
     cli::LogWriter writer(stdout);
     const RunOutcome outcome = RunTest(results, plugin, test_world, &writer);
