@@ -8,6 +8,8 @@
 #include "document/plugin_reader.h"
 #include "lint/lint_checks.h"
 #include "lint/plugin_view.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -24,6 +26,14 @@ LintProblems LintProfile(const IniFile& ini) {
 
 FileLint LintFile(const std::filesystem::path& path) {
   FileLint result;
+  // Why a file cannot be read, in the short words the other commands give
+  // after its name: the line names it already.
+  if (const Result<void> readable = FileReadable(path, IniFile::kMaxFileBytes); !readable) {
+    result.problems.push_back(
+        MakeProblem(0, Severity::kError, "unreadable", u"cannot read the file: " + FromUtf8(readable.Why())));
+    result.unreadable = true;
+    return result;
+  }
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(path, error);
   const IniFile ini(path);
