@@ -52,7 +52,7 @@ std::string ReadFileStart(const std::filesystem::path& path, size_t count);
 // link), is refused. The new file gets the old one's permissions and, where
 // the process may and the file system has them, its owner, group and extended
 // attributes. On failure the old file is untouched, the temporary file
-// removed, and the result is false with a reason.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason);
+// removed, and the result is the problem.
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kestrel

@@ -276,21 +276,18 @@ void KeepOwnerAndAttributes(int fd, const std::filesystem::path& old_file, const
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason) {
-  reason.clear();
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   // Only a regular file is ever replaced: renaming over a pipe, a device or a
   // socket (or a link to one) would put a plain file where they were.
   struct stat existing {};
   if (::stat(path.c_str(), &existing) != 0) {
     if (errno == ENAMETOOLONG) {
-      reason = Quoted(path) + ": the name is too long";
-      return false;
+      return Problem{Quoted(path) + ": the name is too long"};
     }
     existing = {};
   } else if (!S_ISREG(existing.st_mode)) {
-    reason = "Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
-             ", and only a regular file is replaced";
-    return false;
+    return Problem{"Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
+             ", and only a regular file is replaced"};
   }
   std::error_code ec;
   std::filesystem::path target = path;
@@ -299,28 +296,24 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (!ec) target = resolved;
   }
   if (target.filename().empty()) {
-    reason = Quoted(path) + " does not name a file";
-    return false;
+    return Problem{Quoted(path) + " does not name a file"};
   }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   // Renaming over a file needs only a writable folder; a read-only file is
   // meant to stay as it is, so it is refused like an open for writing would be.
   if (S_ISREG(existing.st_mode) && ::access(target.c_str(), W_OK) != 0) {
-    reason = "Cannot replace " + Quoted(target) + ": " + ErrnoText(errno);
-    return false;
+    return Problem{"Cannot replace " + Quoted(target) + ": " + ErrnoText(errno)};
   }
 
   std::string temp = (folder / TemporaryName(folder, target.filename().string())).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) {
-    reason = "Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno);
-    return false;
+    return Problem{"Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno)};
   }
   auto fail = [&](const std::string& what, int error) {
-    reason = what + ": " + ErrnoText(error);
     ::unlink(temp.c_str());
-    return false;
+    return Result<void>(Problem{what + ": " + ErrnoText(error)});
   };
 
   size_t done = 0;
@@ -351,7 +344,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   // Makes the rename itself durable; a failure here loses nothing already written.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
-  return true;
+  return {};
 }
 
 }  // namespace kestrel
