@@ -769,8 +769,8 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
     services_.messages.Warning(u"Please add action(s)");
     return false;
   }
-  if (const auto refusal = HeaderRefusal(document_, BlankHeader::kRefused)) {
-    services_.messages.Warning(*refusal);
+  if (const Result<void> fits = HeaderFits(document_, BlankHeader::kRefused); !fits) {
+    services_.messages.Warning(FromUtf8(fits.Why()));
     return false;
   }
   if (!path) {

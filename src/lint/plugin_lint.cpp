@@ -50,8 +50,8 @@ FileLint LintFile(const std::filesystem::path& path) {
   result.problems = LintProfile(ini);
   // Whether the editor's reader takes the file, asked of the same reading.
   // A header problem that already names the refusal says it on its line.
-  if (const std::optional<std::u16string> refusal = PluginRefusal(ini)) {
-    const std::u16string quoted = u"\"" + *refusal + u"\"";
+  if (const Result<void> taken = ReaderTakes(ini); !taken) {
+    const std::u16string quoted = u"\"" + FromUtf8(taken.Why()) + u"\"";
     const bool told = std::any_of(result.problems.begin(), result.problems.end(), [&](const LintProblem& p) {
       return p.check == "header" && p.severity == Severity::kError && p.message.find(quoted) != std::u16string::npos;
     });
