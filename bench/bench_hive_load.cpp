@@ -166,8 +166,7 @@ Timing ReadAndCountOnce() {
   kestrel::BulkFile bytes;
   size_t lines = 0;
   Timing t = Measure([&] {
-    std::string reason;
-    if (!kestrel::ReadBulkFile(HiveFile(), uint64_t(1) << 30, bytes, reason)) std::fprintf(stderr, "read failed\n");
+    if (!kestrel::ReadBulkFile(HiveFile(), uint64_t(1) << 30, bytes)) std::fprintf(stderr, "read failed\n");
     std::string_view text = bytes.View();
     for (size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos; ++at) ++lines;
   });

@@ -189,14 +189,15 @@ std::optional<InputRefusal> CheckDiskAction(const DISKACTION& action) {
   return std::nullopt;
 }
 
-std::optional<std::u16string> GroupNameRefusal(std::u16string_view name) {
+Result<void> GroupNameFits(std::u16string_view name) {
   // A group line is name<flag>members on one line: an angle bracket in the
   // name would end it early, and the file would read back other groups and
   // members.
-  if (name.find_first_of(u"<>") != std::u16string_view::npos) return u"A group name cannot contain \"<\" or \">\".";
+  if (name.find_first_of(u"<>") != std::u16string_view::npos)
+    return Problem{"A group name cannot contain \"<\" or \">\"."};
   if (name.find_first_of(kLineBreaks) != std::u16string_view::npos)
-    return u"A group name cannot hold line breaks or NUL characters.";
-  return std::nullopt;
+    return Problem{"A group name cannot hold line breaks or NUL characters."};
+  return {};
 }
 
 }  // namespace kestrel

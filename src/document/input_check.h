@@ -11,6 +11,7 @@
 
 #include "document/disk_action.h"
 #include "document/registry_action.h"
+#include "platform/result.h"
 
 namespace kestrel {
 
@@ -49,8 +50,8 @@ std::optional<InputRefusal> CheckRegAction(const REGACTION& action);
 // that composing trims anyway (a "\" before the pattern) are not refused.
 std::optional<InputRefusal> CheckDiskAction(const DISKACTION& action);
 
-// Why a group name cannot be stored in a group line as typed; nullopt when it
-// can. The name is the text as typed, blanks at its ends included.
-std::optional<std::u16string> GroupNameRefusal(std::u16string_view name);
+// Whether a group name can be stored in a group line as typed; when not,
+// why. The name is the text as typed, blanks at its ends included.
+Result<void> GroupNameFits(std::u16string_view name);
 
 }  // namespace kestrel

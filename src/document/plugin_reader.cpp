@@ -363,7 +363,7 @@ bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
   return true;
 }
 
-std::optional<std::u16string> PluginRefusal(const IniFile& ini) {
+Result<void> ReaderTakes(const IniFile& ini) {
   ReadFile header;
   Refusal refusal = HeaderRefusal(ini, header);
   if (refusal == Refusal::kNone) {
@@ -372,8 +372,8 @@ std::optional<std::u16string> PluginRefusal(const IniFile& ini) {
     for (std::u16string_view section : {u"DISK", u"REGISTRY"})
       if (const auto first = ini.ValueView(section, u"0"); first && !Trim(*first).empty()) refusal = Refusal::kNone;
   }
-  if (refusal == Refusal::kNone) return std::nullopt;
-  return std::u16string(RefusalText(refusal));
+  if (refusal == Refusal::kNone) return {};
+  return Problem{ToUtf8(RefusalText(refusal))};
 }
 
 }  // namespace kestrel

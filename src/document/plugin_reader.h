@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/actions_list.h"
+#include "platform/result.h"
 
 namespace kestrel {
 
@@ -28,10 +29,10 @@ struct DocumentLostForMemory : std::bad_alloc {};
 bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
                 const std::optional<std::u16string>& user_name);
 
-// The message ReadPlugin refuses the plug-in file read into `ini` with, or
-// nullopt when it takes it. Only the header and the first action of each
+// Whether ReadPlugin takes the plug-in file read into `ini`; when not, the
+// message it refuses it with. Only the header and the first action of each
 // section are read, so that a checker can ask without building a document.
-std::optional<std::u16string> PluginRefusal(const IniFile& ini);
+Result<void> ReaderTakes(const IniFile& ini);
 
 // A path as text, to show it: bytes that are not UTF-8 become U+FFFD.
 std::u16string PathText(const std::filesystem::path& path);

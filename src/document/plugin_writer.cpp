@@ -82,20 +82,20 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
 
 }  // namespace
 
-std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank) {
-  const std::pair<const char16_t*, const std::u16string*> fields[] = {
-      {u"Description", &document.description}, {u"Provider", &document.provider}, {u"Version", &document.version}};
+Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank) {
+  const std::pair<const char*, const std::u16string*> fields[] = {
+      {"Description", &document.description}, {"Provider", &document.provider}, {"Version", &document.version}};
   for (const auto& [name, value] : fields) {
-    const std::u16string field = name;
+    const std::string field = name;
     if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
-      return field + u" cannot be empty";
+      return Problem{field + " cannot be empty"};
     if (value->size() >= kLongHeaderChars)
-      return field + u" cannot be longer than " + FormatDecimal(int(kLongHeaderChars - 1)) +
-             u" characters: a longer one makes the plug-in file unreadable";
+      return Problem{field + " cannot be longer than " + std::to_string(kLongHeaderChars - 1) +
+                     " characters: a longer one makes the plug-in file unreadable"};
     if (value->find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos)
-      return field + u" cannot hold line breaks or NUL characters: a plug-in file keeps it on one line";
+      return Problem{field + " cannot hold line breaks or NUL characters: a plug-in file keeps it on one line"};
   }
-  return std::nullopt;
+  return {};
 }
 
 Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
@@ -122,8 +122,8 @@ Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedLis
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
                         MessageSink& messages) {
   if (document.actions.empty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
-  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
-    messages.Warning(*refusal);
+  if (const Result<void> fits = HeaderFits(document, BlankHeader::kAllowed); !fits) {
+    messages.Warning(FromUtf8(fits.Why()));
     return WriteResult::kFailed;
   }
 

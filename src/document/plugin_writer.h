@@ -32,9 +32,9 @@ enum class BlankHeader {
   kRefused,  // the editor's Save: such a value tells the plug-in's user nothing
 };
 
-// Why Description, Provider or Version cannot be saved as they stand, naming
-// the field; nullopt when they can.
-std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank);
+// Whether Description, Provider and Version can be saved as they stand; when
+// not, why, naming the field.
+Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank);
 
 // Where a save puts each action: its section ("REGISTRY" or "DISK"), its key
 // number there and the text written. One per action, in document order.
@@ -58,7 +58,7 @@ Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedLis
 // flag when the file is written. Only a regular file is replaced (see
 // WriteFileAtomically); running out of memory is a failure like any other. The
 // current path and the Filename field are left to the caller. A header the
-// reader would refuse (HeaderRefusal with blanks allowed) is said to the author
+// reader would refuse (HeaderFits with blanks allowed) is said to the author
 // and nothing is written.
 WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
                         MessageSink& messages);

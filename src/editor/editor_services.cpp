@@ -28,8 +28,10 @@ QtEditorServices::QtEditorServices()
   // window shows: the file is looked at first, as every other input is.
   const QString organization = QStringLiteral("Kestrel");
   const QString application = QStringLiteral("Kestrel");
-  services_.settings_problem = SettingsFileProblem(SettingsFilePath(organization, application));
-  if (!services_.settings_problem.isEmpty()) return;
+  if (const Result<void> readable = SettingsFileReadable(SettingsFilePath(organization, application)); !readable) {
+    services_.settings_problem = QString::fromStdString(readable.Why());
+    return;
+  }
   settings_.emplace(organization, application);
   services_.settings = &*settings_;
 }

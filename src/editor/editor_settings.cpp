@@ -7,6 +7,7 @@
 #include "controls/qt_text.h"
 #include "document/plugin_reader.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "platform/world.h"
 
 namespace kestrel {
@@ -44,15 +45,15 @@ std::filesystem::path SettingsFilePath(const QString& organization, const QStrin
   return P(folder) / P(organization) / P(application + QStringLiteral(".conf"));
 }
 
-QString SettingsFileProblem(const std::filesystem::path& file) {
+Result<void> SettingsFileReadable(const std::filesystem::path& file) {
   if (file.empty()) return {};
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) return {};
-  const std::string why = FileUnreadable(file, kMaxSettingsBytes);
-  if (why.empty()) return {};
-  return QStringLiteral("Settings not read (\"%1\" %2): the editor starts with the defaults")
-      .arg(QString::fromStdU16String(PathText(file)), QString::fromStdString(why));
+  const Result<void> readable = FileReadable(file, kMaxSettingsBytes);
+  if (readable) return {};
+  return Problem{ToUtf8(u"Settings not read (\"" + PathText(file) + u"\" ") + readable.Why() +
+                 "): the editor starts with the defaults"};
 }
 
 QStringList ReadRecentFiles(QSettings* settings) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/result.h"
+
 class QSettings;
 
 namespace kestrel {
@@ -37,10 +39,10 @@ inline constexpr uint64_t kMaxSettingsBytes = uint64_t(1) << 20;
 // where they are kept elsewhere (the Windows registry).
 std::filesystem::path SettingsFilePath(const QString& organization, const QString& application);
 
-// Empty when the settings file at `file` may be read (or is not there yet, or
-// `file` is empty); else a line for the status bar saying why it is not read
-// and that the editor starts with the defaults.
-QString SettingsFileProblem(const std::filesystem::path& file);
+// Whether the settings file at `file` may be read (or is not there yet, or
+// `file` is empty); when not, the line for the status bar saying why it is
+// not read and that the editor starts with the defaults.
+Result<void> SettingsFileReadable(const std::filesystem::path& file);
 
 // A null `settings` remembers nothing and gives the defaults.
 QStringList ReadRecentFiles(QSettings* settings);

@@ -203,8 +203,8 @@ void CGroupsDlg::EndEditing(int which, const QPersistentModelIndex& index, const
       duplicate = r != row && EqualsNoCase(Trim(list->item(r)->text().toStdU16String()), name);
     if (duplicate) {
       messages_.Warning(u"String already exists in the list");
-    } else if (const std::optional<std::u16string> refusal = GroupNameRefusal(text->toStdU16String())) {
-      messages_.Warning(*refusal);
+    } else if (const Result<void> fits = GroupNameFits(text->toStdU16String()); !fits) {
+      messages_.Warning(FromUtf8(fits.Why()));
     } else if (item->data(kGroupIdRole).isValid()) {
       // An existing row: the group takes the new name and keeps its id.
       item->setText(*text);

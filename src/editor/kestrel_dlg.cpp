@@ -705,12 +705,14 @@ bool CKestrelDlg::ReadHostFile(const std::filesystem::path& host_path) {
   try {
     BusyCursor busy;
     read = ReadPlugin(*actions_, host_path, services_.user_name);
-  } catch (const std::bad_alloc& out_of_memory) {
-    // Mostly the file did not fit before New, and the document stays as it was.
-    if (dynamic_cast<const DocumentLostForMemory*>(&out_of_memory)) {
-      undo_stack_.clear();
-      ShowNewDocument();
-    }
+  } catch (const DocumentLostForMemory&) {
+    // Memory ran out while the list was filled: the document is New's.
+    undo_stack_.clear();
+    ShowNewDocument();
+    services_.messages.Warning(u"Not enough memory to read \"" + path.toStdU16String() + u"\"");
+    return false;
+  } catch (const std::bad_alloc&) {
+    // The file did not fit before New: the document stays as it was.
     services_.messages.Warning(u"Not enough memory to read \"" + path.toStdU16String() + u"\"");
     return false;
   }
@@ -767,8 +769,8 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
     services_.messages.Warning(u"Please add action(s)");
     return false;
   }
-  if (const auto refusal = HeaderRefusal(document_, BlankHeader::kRefused)) {
-    services_.messages.Warning(*refusal);
+  if (const Result<void> fits = HeaderFits(document_, BlankHeader::kRefused); !fits) {
+    services_.messages.Warning(FromUtf8(fits.Why()));
     return false;
   }
   if (!path) {

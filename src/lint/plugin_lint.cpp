@@ -8,6 +8,8 @@
 #include "document/plugin_reader.h"
 #include "lint/lint_checks.h"
 #include "lint/plugin_view.h"
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -24,6 +26,14 @@ LintProblems LintProfile(const IniFile& ini) {
 
 FileLint LintFile(const std::filesystem::path& path) {
   FileLint result;
+  // Why a file cannot be read, in the short words the other commands give
+  // after its name: the line names it already.
+  if (const Result<void> readable = FileReadable(path, IniFile::kMaxFileBytes); !readable) {
+    result.problems.push_back(
+        MakeProblem(0, Severity::kError, "unreadable", u"cannot read the file: " + FromUtf8(readable.Why())));
+    result.unreadable = true;
+    return result;
+  }
   std::error_code error;
   const bool regular = std::filesystem::is_regular_file(path, error);
   const IniFile ini(path);
@@ -40,8 +50,8 @@ FileLint LintFile(const std::filesystem::path& path) {
   result.problems = LintProfile(ini);
   // Whether the editor's reader takes the file, asked of the same reading.
   // A header problem that already names the refusal says it on its line.
-  if (const std::optional<std::u16string> refusal = PluginRefusal(ini)) {
-    const std::u16string quoted = u"\"" + *refusal + u"\"";
+  if (const Result<void> taken = ReaderTakes(ini); !taken) {
+    const std::u16string quoted = u"\"" + FromUtf8(taken.Why()) + u"\"";
     const bool told = std::any_of(result.problems.begin(), result.problems.end(), [&](const LintProblem& p) {
       return p.check == "header" && p.severity == Severity::kError && p.message.find(quoted) != std::u16string::npos;
     });

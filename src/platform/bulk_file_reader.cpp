@@ -30,14 +30,11 @@ size_t BulkFileReader::WaitBeyond(size_t have) const {
   return size_t(read & ~kEnded);
 }
 
-bool BulkFileReader::Finish(std::string& reason) {
+Result<void> BulkFileReader::Finish() {
   if (thread_.joinable()) thread_.join();
-  if (!file_ || !reason_.empty()) {
-    reason = reason_;
-    return false;
-  }
+  if (!file_ || !reason_.empty()) return Problem{reason_};
   file_->size = size_t(read_.load(std::memory_order_acquire) & ~kEnded);
-  return true;
+  return {};
 }
 
 }  // namespace kestrel

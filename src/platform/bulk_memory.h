@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace kestrel {
 
 // One block of memory, from the system's page allocator when it is large.
@@ -90,9 +92,9 @@ struct BulkFile {
   std::string_view View() const { return {memory.data(), size}; }
 };
 
-// Reads the regular file at `path` (at most `max_bytes`). False with a reason
-// when it is missing, not a regular file, too large or unreadable.
-bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason);
+// Reads the regular file at `path` (at most `max_bytes`). The problem when it
+// is missing, not a regular file, too large or unreadable.
+Result<void> ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file);
 
 // Reads a regular file into bulk memory as ReadBulkFile does, a large one on
 // a thread of its own, so that the beginning can be worked on while the rest
@@ -106,18 +108,18 @@ class BulkFileReader {
   BulkFileReader(const BulkFileReader&) = delete;
   BulkFileReader& operator=(const BulkFileReader&) = delete;
 
-  // Opens the file and starts reading it. False with a reason as
-  // ReadBulkFile gives when it cannot be.
-  bool Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason);
+  // Opens the file and starts reading it. The problem ReadBulkFile gives when
+  // it cannot be.
+  Result<void> Start(const std::filesystem::path& path, uint64_t max_bytes);
   // The memory the file is read into, as large as the file was when opened.
   // Only the bytes WaitBeyond() counts are there yet.
   std::string_view Room() const { return {file_ ? file_->memory.data() : nullptr, room_}; }
   // How many bytes have been read; waits until that is more than `have`,
   // unless the reading has ended.
   size_t WaitBeyond(size_t have) const;
-  // Waits for the reading to end. False with a reason when a read failed;
-  // else the file holds the bytes read.
-  bool Finish(std::string& reason);
+  // Waits for the reading to end. The problem when a read failed; else the
+  // file holds the bytes read.
+  Result<void> Finish();
   const std::shared_ptr<BulkFile>& file() const { return file_; }
 
  private:

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace kestrel {
 
 enum class ReadResult { kRead, kMissing, kFailed, kOutOfMemory };
@@ -32,11 +34,11 @@ enum class LastLink { kFollow, kRefuse };
 ReadResult ReadWholeFile(const std::filesystem::path& path, uint64_t max_bytes, FileBytes& bytes,
                          std::string& reason, LastLink last = LastLink::kFollow);
 
-// Empty when the file at `path` can be read as ReadWholeFile reads it (links
-// followed), no larger than `max_bytes`; else why not, as the words that
+// Whether the file at `path` can be read as ReadWholeFile reads it (links
+// followed), no larger than `max_bytes`; when not, why, as the words that
 // follow its name in a message ("no such file", "is a folder", "is too
 // large (...)"). Looked at before the file is read at all; only one byte is.
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);
 
 // The first `count` bytes of the regular file at `path`, fewer when it is
 // shorter; empty when it is missing, unreadable or no regular file (opened
@@ -50,7 +52,7 @@ std::string ReadFileStart(const std::filesystem::path& path, size_t count);
 // link), is refused. The new file gets the old one's permissions and, where
 // the process may and the file system has them, its owner, group and extended
 // attributes. On failure the old file is untouched, the temporary file
-// removed, and the result is false with a reason.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason);
+// removed, and the result is the problem.
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kestrel

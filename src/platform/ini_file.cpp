@@ -457,8 +457,7 @@ Result<void> IniFile::Save() {
   try {
     std::u16string content = d.Compose();
     TextEncoding encoding = ChooseWriteEncoding(content);
-    std::string why;
-    if (!WriteFileAtomically(d.path, EncodeText(content, encoding), why)) return Problem{std::move(why)};
+    if (Result<void> written = WriteFileAtomically(d.path, EncodeText(content, encoding)); !written) return written;
     // The index now describes what is on disk.
     d.Index(std::move(content));
     d.encoding = encoding;

@@ -478,17 +478,16 @@ bool LoadWineHiveFile(const std::filesystem::path& file, RegNode& root, HiveLoad
   HiveLoadReport& out = report ? *report : local;
   // The beginning is parsed while the rest is still being read.
   BulkFileReader reading;
-  std::string reason;
-  if (!reading.Start(file, kMaxHiveBytes, reason)) {
-    out.problems.push_back(reason.empty() ? "cannot read " + file.string() : reason);
+  if (const Result<void> started = reading.Start(file, kMaxHiveBytes); !started) {
+    out.problems.push_back(started.Why().empty() ? "cannot read " + file.string() : started.Why());
     return false;
   }
   root.KeepWithTree(reading.file());
   if (!ParseKeptHive(reading.Room(), &reading, root, out)) return false;  // not a hive: the reading stops
-  if (!reading.Finish(reason)) {
+  if (const Result<void> finished = reading.Finish(); !finished) {
     // What was parsed of a file that could not be read whole says nothing.
     out = HiveLoadReport();
-    out.problems.push_back(reason);
+    out.problems.push_back(finished.Why());
     return false;
   }
   return true;

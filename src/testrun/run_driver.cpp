@@ -1,6 +1,5 @@
 #include "testrun/run_driver.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,10 +51,10 @@ class PluginEvaluation {
                    RunStop stop)
       : results_(results), plugin_(plugin_path), world_(world), stop_(stop) {}
 
-  void Run() {
+  RunOutcome Run() {
     // A plug-in that did not fit in memory is not an empty one.
-    if (plugin_.OutOfMemory()) throw PluginOutOfMemory();
-    if (plugin_.ReadInt(u"Settings", u"Encrypted", 0) == 1) return;
+    if (plugin_.OutOfMemory()) return RunOutcome::kPluginOutOfMemory;
+    if (plugin_.ReadInt(u"Settings", u"Encrypted", 0) == 1) return RunOutcome::kRun;
     if (!RunGroups(kRegistryActions)) return Stopped();
 
     plugin_.ReadString(u"Settings", u"PATH", u"NULL", kPathSettingChars, path_value_);
@@ -65,10 +64,14 @@ class PluginEvaluation {
 
     if (!RunGroups(kDiskActions)) return Stopped();
     if (actions_run_ == 0) results_.AddLine(u"Error: No actions enabled/run");
+    return RunOutcome::kRun;
   }
 
  private:
-  void Stopped() { results_.AddLine(u"Error: Test run stopped"); }
+  RunOutcome Stopped() {
+    results_.AddLine(u"Error: Test run stopped");
+    return RunOutcome::kRun;
+  }
 
   // The group loop over one section; false when the run was stopped.
   bool RunGroups(const ActionKind& kind) {
@@ -149,9 +152,9 @@ std::u16string TotalsText(const CTestResults& results) {
   return text;
 }
 
-void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                    RunStop stop) {
-  PluginEvaluation(results, plugin_path, world, stop).Run();
+RunOutcome EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
+                          RunStop stop) {
+  return PluginEvaluation(results, plugin_path, world, stop).Run();
 }
 
 namespace {
@@ -173,12 +176,17 @@ void AddClosing(CTestResults& results) {
 
 }  // namespace
 
-void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
-             RunStop stop) {
+RunOutcome RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
+                   TestLogSink* sink, RunStop stop) {
   results.Reset(sink);
   AddHeading(results, PathChars(plugin_path));
-  EvaluatePlugin(results, plugin_path, world, stop);
+  const RunOutcome outcome = EvaluatePlugin(results, plugin_path, world, stop);
+  if (outcome == RunOutcome::kPluginOutOfMemory) {
+    EndFailedRun(results, {}, u"not enough memory");
+    return outcome;
+  }
   AddClosing(results);
+  return outcome;
 }
 
 void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem) {

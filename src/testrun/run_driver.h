@@ -4,7 +4,6 @@
 // writes the test log with its frame and totals. Reads only.
 
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "platform/file_system.h"
@@ -27,11 +26,17 @@ constexpr int kGroupLineChars = 1024;
 constexpr int kActionChars = 1024;
 constexpr int kPathSettingChars = 260;
 
+// How a run ended. A plug-in file too large for the memory left is not an
+// empty plug-in: its log says the run failed, and its caller says why.
+enum class RunOutcome { kRun, kPluginOutOfMemory };
+
 // Resets `results`, adds the heading, everything EvaluatePlugin adds and the
 // totals, then notifies the end of the run. Runs on the calling thread; a stop
 // request ends the evaluation early with "Error: Test run stopped", and the log
-// still gets its closing ruler and totals.
-void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
+// still gets its closing ruler and totals. A plug-in file that does not fit in
+// memory ends it with "Error: Test run failed: not enough memory". Throws
+// std::bad_alloc when memory runs out later.
+RunOutcome RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
              RunStop stop = {});
 
 // Ends a run that failed part-way (its work threw): "Error: Test run failed: "
@@ -41,10 +46,10 @@ void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, co
 void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path, std::u16string_view problem);
 
 // Reads the plug-in file and evaluates its enabled actions, registry groups
-// first, then file/folder groups. Throws PluginOutOfMemory when the plug-in
-// file does not fit in memory, and std::bad_alloc when memory runs out later.
-struct PluginOutOfMemory : std::bad_alloc {};
-void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
+// first, then file/folder groups. kPluginOutOfMemory, with nothing logged, when
+// the plug-in file does not fit in memory; throws std::bad_alloc when memory
+// runs out later.
+RunOutcome EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
                     RunStop stop = {});
 
 // The totals entry of the log: five lines, an empty one before the registry counts.

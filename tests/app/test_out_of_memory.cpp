@@ -111,6 +111,13 @@ TEST_P(OutOfMemory, IsAMessage) {
   if (c.hive == Hive::kManyKeys) {
     EXPECT_EQ(run.out.find("Testing: "), 0u) << run.out.substr(0, 200);
   }
+  // A plug-in too large to read is a failed run, not an empty one: its log
+  // says so and still closes with the totals.
+  if (std::string(c.command) == "test" && c.plugin == Plugin::kLongLine) {
+    EXPECT_EQ(run.out.find("Testing: "), 0u) << run.out.substr(0, 200);
+    EXPECT_NE(run.out.find("\nError: Test run failed: not enough memory\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n[Results]\nFiles Deleted\t: 0\n"), std::string::npos) << run.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -229,12 +229,12 @@ TEST(InputCheck, FileFolderActionsThatWouldNotReadBackAreRefusedNamingTheField) 
 }
 
 TEST(InputCheck, GroupNamesMustFitInAGroupLine) {
-  EXPECT_EQ(GroupNameRefusal(u" Spaced name "), std::nullopt);
-  EXPECT_EQ(GroupNameRefusal(u"a, b = c"), std::nullopt);
+  EXPECT_TRUE(GroupNameFits(u" Spaced name "));
+  EXPECT_TRUE(GroupNameFits(u"a, b = c"));
   for (const std::u16string name : {u"a<b", u"Tmp>", u"<0>"})
-    EXPECT_EQ(GroupNameRefusal(name), std::u16string(u"A group name cannot contain \"<\" or \">\".")) << ToUtf8(name);
+    EXPECT_EQ(GroupNameFits(name).Why(), "A group name cannot contain \"<\" or \">\".") << ToUtf8(name);
   for (const std::u16string& name : {std::u16string(u"two\nlines"), std::u16string(u"cr\r"), u"n" + kNul})
-    EXPECT_EQ(GroupNameRefusal(name), std::u16string(u"A group name cannot hold line breaks or NUL characters."));
+    EXPECT_EQ(GroupNameFits(name).Why(), "A group name cannot hold line breaks or NUL characters.");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the action commands through their (scripted) dialogs, and where the focus
 // and the selection go after them.
 
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBrowser>
@@ -513,7 +514,7 @@ class TestKestrelDlg : public QObject {
   // the checker finds it.
   void refusalSaysWhyAndNamesTheFile_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");  // empty: no file
+    QTest::addColumn<QByteArray>("bytes");  // empty: no file; "/": a folder
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no provider") << "p.cln"
@@ -524,6 +525,9 @@ class TestKestrelDlg : public QObject {
                                    << QByteArray("[Settings]\r\nDescription=d\r\nProvider=p\r\nVersion=\r\n")
                                    << "Error reading file" << "Line 4: Version is empty";
     QTest::newRow("missing") << "gone.cln" << QByteArray() << "Invalid file" << "cannot read the file: ";
+    // Named once: the path's line, and the reason in the words after a name.
+    QTest::newRow("folder") << "folder.cln" << QByteArray("/") << "Error reading file"
+                            << "cannot read the file: is a folder";
   }
 
   void refusalSaysWhyAndNamesTheFile() {
@@ -532,15 +536,22 @@ class TestKestrelDlg : public QObject {
     QFETCH(QString, first);
     QFETCH(QString, reason);
     WindowFixture f;
-    const QString path = bytes.isEmpty() ? f.Path(name) : f.Write(name, bytes.toStdString());
+    QString path = f.Path(name);
+    if (bytes == "/") {
+      QVERIFY(QDir().mkpath(path));
+    } else if (!bytes.isEmpty()) {
+      path = f.Write(name, bytes.toStdString());
+    }
     f.choosers.answers.push_back(path);
     f.Button("openButton")->click();
     QCOMPARE(f.messages.warnings.size(), size_t(1));
-    const QStringList lines = QString::fromStdU16String(f.messages.warnings[0]).split(u'\n');
+    const QString message = QString::fromStdU16String(f.messages.warnings[0]);
+    const QStringList lines = message.split(u'\n');
     QCOMPARE(lines.value(0), first);
     QCOMPARE(lines.value(1), QString());
     QCOMPARE(lines.value(2), path);
     QVERIFY2(lines.mid(3).join(u'\n').contains(reason), qPrintable(lines.join(" | ")));
+    QCOMPARE(message.count(path), 1);
   }
 
   // A name that is not UTF-8 is read and written back under its own bytes,

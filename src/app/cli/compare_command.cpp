@@ -36,22 +36,24 @@ namespace {
 constexpr uint64_t kMaxLogBytes = uint64_t{4} << 30;
 }  // namespace
 
-bool ReadLogFile(const std::string& argument, LogFile& file, std::ostream& err) {
+Result<LogFile> ReadLogFile(const std::string& argument) {
   const std::string shown = ToUtf8(FromUtf8(argument));
+  const std::filesystem::path path = PathFromArgument(argument);
+  // Asked first for the short reasons the other commands give after the name.
+  if (const Result<void> readable = FileReadable(path, kMaxLogBytes); !readable)
+    return Problem{shown + ": " + readable.Why()};
+  LogFile file;
   std::string why;
-  switch (ReadWholeFile(PathFromArgument(argument), kMaxLogBytes, file.bytes, why)) {
+  switch (ReadWholeFile(path, kMaxLogBytes, file.bytes, why)) {
     case ReadResult::kRead: break;
-    case ReadResult::kMissing: err << "kestrel-cli: " << shown << ": no such file\n"; return false;
+    case ReadResult::kMissing: return Problem{shown + ": no such file"};
     case ReadResult::kFailed:
-    case ReadResult::kOutOfMemory: err << "kestrel-cli: " << shown << ": " << why << '\n'; return false;
+    case ReadResult::kOutOfMemory: return Problem{shown + ": " + why};
   }
   Result<ParsedLog> parsed = ParseTestLog(file.bytes.View());
-  if (!parsed) {
-    err << "kestrel-cli: " << shown << ": " << parsed.Why() << '\n';
-    return false;
-  }
+  if (!parsed) return Problem{shown + ": " + parsed.Why()};
   file.log = std::move(parsed.Value());
-  return true;
+  return file;
 }
 
 int WriteComparison(const ParsedLog& earlier, const ParsedLog& later, std::ostream& err) {
@@ -90,9 +92,17 @@ int RunCompareCommand(const std::vector<std::string>& args, std::ostream& err) {
     return kCompareTrouble;
   }
   try {
-    cli::LogFile earlier, later;
-    if (!cli::ReadLogFile(files[0], earlier, err) || !cli::ReadLogFile(files[1], later, err)) return kCompareTrouble;
-    return cli::WriteComparison(*earlier.log, *later.log, err);
+    const Result<cli::LogFile> earlier = cli::ReadLogFile(files[0]);
+    if (!earlier) {
+      err << "kestrel-cli: " << earlier.Why() << '\n';
+      return kCompareTrouble;
+    }
+    const Result<cli::LogFile> later = cli::ReadLogFile(files[1]);
+    if (!later) {
+      err << "kestrel-cli: " << later.Why() << '\n';
+      return kCompareTrouble;
+    }
+    return cli::WriteComparison(*earlier->log, *later->log, err);
   } catch (const std::bad_alloc&) {
     err << "kestrel-cli: Not enough memory to compare the logs\n";
     return kCompareTrouble;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/result.h"
 #include "testrun/log_compare.h"
 
 namespace kestrel {
@@ -34,9 +35,9 @@ struct LogFile {
   std::optional<ParsedLog> log;
 };
 
-// Reads and parses the log `argument` names. False, with a message naming
-// the file on `err`, when it cannot be read or is no test log.
-bool ReadLogFile(const std::string& argument, LogFile& file, std::ostream& err);
+// Reads and parses the log `argument` names. The problem, after the file's
+// name, when it cannot be read or is no test log.
+Result<LogFile> ReadLogFile(const std::string& argument);
 
 // Writes the comparison to standard output; the exit status to give.
 int WriteComparison(const ParsedLog& earlier, const ParsedLog& later, std::ostream& err);

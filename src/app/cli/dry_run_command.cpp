@@ -71,13 +71,13 @@ constexpr int kUsage = 2;
 
 using cli::Shown;
 
-// Empty when `path` is a folder, else why it cannot be a prefix.
-std::string NotAFolder(const fs::path& path) {
+// Whether `path` is a folder; when not, why it cannot be a prefix.
+Result<void> PrefixFolder(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
-  if (ec.value() == ENAMETOOLONG) return "the name is too long";
-  if (!fs::exists(status)) return "no such prefix folder";
-  if (!fs::is_directory(status)) return "is not a folder";
+  if (ec.value() == ENAMETOOLONG) return Problem{"the name is too long"};
+  if (!fs::exists(status)) return Problem{"no such prefix folder"};
+  if (!fs::is_directory(status)) return Problem{"is not a folder"};
   return {};
 }
 
@@ -123,19 +123,26 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
   // The names are the system's bytes, used as given; only messages show them as text.
   std::error_code ec;
   const fs::path plugin = fs::absolute(cli::PathFromArgument(options->plugin), ec);
-  if (std::string why = FileUnreadable(plugin, IniFile::kMaxFileBytes); !why.empty()) {
-    err << "kestrel-cli: " << Shown(options->plugin) << ": " << why << '\n';
+  if (const Result<void> readable = FileReadable(plugin, IniFile::kMaxFileBytes); !readable) {
+    err << "kestrel-cli: " << Shown(options->plugin) << ": " << readable.Why() << '\n';
     return kUsage;
   }
   // The earlier log is read first: a run is not worth making when its
   // comparison cannot be.
-  cli::LogFile earlier;
-  if (options->compare && !cli::ReadLogFile(*options->compare, earlier, err)) return kCompareTrouble;
+  std::optional<cli::LogFile> earlier;
+  if (options->compare) {
+    Result<cli::LogFile> read = cli::ReadLogFile(*options->compare);
+    if (!read) {
+      err << "kestrel-cli: " << read.Why() << '\n';
+      return kCompareTrouble;
+    }
+    earlier = std::move(read.Value());
+  }
   std::vector<fs::path> exports;
   for (const auto& export_file : options->registries) {
     exports.push_back(cli::PathFromArgument(export_file));
-    if (std::string why = FileUnreadable(exports.back()); !why.empty()) {
-      err << "kestrel-cli: " << Shown(export_file) << ": " << why << '\n';
+    if (const Result<void> readable = FileReadable(exports.back()); !readable) {
+      err << "kestrel-cli: " << Shown(export_file) << ": " << readable.Why() << '\n';
       return kUsage;
     }
   }
@@ -147,14 +154,14 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
       return kUsage;
     }
   } else if (options->prefix) {
-    if (std::string why = NotAFolder(cli::PathFromArgument(*options->prefix)); !why.empty()) {
-      err << "kestrel-cli: " << Shown(*options->prefix) << ": " << why << '\n';
+    if (const Result<void> folder = PrefixFolder(cli::PathFromArgument(*options->prefix)); !folder) {
+      err << "kestrel-cli: " << Shown(*options->prefix) << ": " << folder.Why() << '\n';
       return kUsage;
     }
     prefix = fs::absolute(cli::PathFromArgument(*options->prefix), ec);
   } else if ((prefix = DefaultWorldPrefix())) {
-    if (std::string why = NotAFolder(*prefix); !why.empty()) {
-      err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << why << "; testing against the empty world\n";
+    if (const Result<void> folder = PrefixFolder(*prefix); !folder) {
+      err << "kestrel-cli: warning: " << Shown(*prefix) << ": " << folder.Why() << "; testing against the empty world\n";
       prefix.reset();
     }
   }
@@ -178,26 +185,32 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     CTestResults results;
     if (options->compare) {
       LogCollector collector;
-      RunTest(results, plugin, test_world, &collector);
+      if (RunTest(results, plugin, test_world, &collector) == RunOutcome::kPluginOutOfMemory) {
+        err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+        return kUsage;
+      }
       const Result<ParsedLog> later = ParseTestLog(collector.text);
       if (!later) {
         err << "kestrel-cli: the log of this run " << later.Why() << '\n';
         return kCompareTrouble;
       }
-      return cli::WriteComparison(*earlier.log, later.Value(), err);
+      return cli::WriteComparison(*earlier->log, later.Value(), err);
     }
     cli::LogWriter writer(stdout);
-    RunTest(results, plugin, test_world, &writer);
+    const RunOutcome outcome = RunTest(results, plugin, test_world, &writer);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;
     }
-  } catch (const std::bad_alloc& out_of_memory) {
+    if (outcome == RunOutcome::kPluginOutOfMemory) {
+      err << "kestrel-cli: Not enough memory to read " << reading << '\n';
+      return kUsage;
+    }
+  } catch (const std::bad_alloc&) {
     // The log's lines so far are out (the writer wrote them as it went away);
     // the message says whether an input did not fit or the run itself ran out.
     std::fflush(stdout);
-    const bool during_run = running && !dynamic_cast<const PluginOutOfMemory*>(&out_of_memory);
-    err << "kestrel-cli: Not enough memory to " << (during_run ? "go on with the test run" : "read " + reading) << '\n';
+    err << "kestrel-cli: Not enough memory to " << (running ? "go on with the test run" : "read " + reading) << '\n';
     return kUsage;
   }
   return kCompleted;

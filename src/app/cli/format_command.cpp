@@ -85,8 +85,8 @@ int RunFormatCommand(const std::vector<std::string>& args, std::ostream& err) {
   // the file it is about.
   const std::filesystem::path in = cli::PathFromArgument(parsed->in);
   const std::filesystem::path out = cli::PathFromArgument(parsed->out.value_or(parsed->in));
-  if (const std::string why = FileUnreadable(in, IniFile::kMaxFileBytes); !why.empty()) {
-    err << "kestrel-cli: " << cli::Shown(parsed->in) << ": " << why << '\n';
+  if (const Result<void> readable = FileReadable(in, IniFile::kMaxFileBytes); !readable) {
+    err << "kestrel-cli: " << cli::Shown(parsed->in) << ": " << readable.Why() << '\n';
     return kUnreadable;
   }
   StreamMessages reading(err, "kestrel-cli: " + cli::Shown(parsed->in) + ": ");

@@ -167,39 +167,41 @@ int OpenBulkFile(const std::filesystem::path& path, uint64_t max_bytes, size_t p
 
 }  // namespace
 
-bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
+Result<void> ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file) {
   file = BulkFile();
   size_t size = 0;
+  std::string reason;
   const int fd = OpenBulkFile(path, max_bytes, SIZE_MAX, file, size, reason);
-  if (fd < 0) return false;
+  if (fd < 0) return Problem{std::move(reason)};
   const ReadResult result = ReadOpenFile(fd, path, file.memory.data(), size, file.size, reason);
   ::close(fd);
-  if (result == ReadResult::kRead) return true;
+  if (result == ReadResult::kRead) return {};
   file = BulkFile();
-  return false;
+  return Problem{std::move(reason)};
 }
 
-bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason) {
+Result<void> BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes) {
   Reset();
   // A large file is read ahead, its pages made present piece by piece as
   // they are filled.
   auto file = std::make_shared<BulkFile>();
   size_t size = 0;
+  std::string reason;
   const int fd = OpenBulkFile(path, max_bytes, kReadAheadFrom, *file, size, reason);
-  if (fd < 0) return false;
+  if (fd < 0) return Problem{std::move(reason)};
   file_ = std::move(file);
   room_ = size;
   read_.store(0, std::memory_order_relaxed);
   if (size >= kReadAheadFrom) {
     try {
       thread_ = std::thread([this, fd, path] { Read(fd, path); });
-      return true;
+      return {};
     } catch (const std::system_error&) {
       // No thread to be had: read here.
     }
   }
   Read(fd, path);
-  return true;
+  return {};
 }
 
 void BulkFileReader::Read(int fd, const std::filesystem::path& path) {

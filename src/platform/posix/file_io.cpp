@@ -48,7 +48,7 @@ namespace {
 enum class OpenProblem { kNone, kMissing, kCannotExamine, kFolder, kLink, kNotRegular, kCannotOpen, kChanged };
 
 // What is wrong with the path, as the words that follow its name; the same
-// for the long reasons below and for the short ones of FileUnreadable.
+// for the long reasons below and for the short ones of FileReadable.
 std::string Phrase(OpenProblem problem) {
   switch (problem) {
     case OpenProblem::kFolder: return "is a folder";
@@ -118,7 +118,7 @@ int OpenRegularFile(const std::filesystem::path& path, LastLink last, struct sta
   return fd;
 }
 
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes) {
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes) {
   struct stat st {};
   int fd;
   int error;
@@ -126,18 +126,18 @@ std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes
   Fd closer(fd);
   switch (problem) {
     case OpenProblem::kNone: break;
-    case OpenProblem::kMissing: return "no such file";
+    case OpenProblem::kMissing: return Problem{"no such file"};
     case OpenProblem::kCannotExamine:
-    case OpenProblem::kCannotOpen: return error == ENAMETOOLONG ? "the name is too long" : ErrnoText(error);
-    default: return Phrase(problem);
+    case OpenProblem::kCannotOpen: return Problem{error == ENAMETOOLONG ? "the name is too long" : ErrnoText(error)};
+    default: return Problem{Phrase(problem)};
   }
   if (uint64_t(st.st_size) > max_bytes)
-    return TooLarge(uint64_t(st.st_size)) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)";
+    return Problem{TooLarge(uint64_t(st.st_size)) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)"};
   char byte;
   ssize_t n;
   do n = ::read(fd, &byte, 1);
   while (n < 0 && errno == EINTR);
-  if (n < 0) return ErrnoText(errno);
+  if (n < 0) return Problem{ErrnoText(errno)};
   return {};
 }
 
@@ -276,21 +276,18 @@ void KeepOwnerAndAttributes(int fd, const std::filesystem::path& old_file, const
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason) {
-  reason.clear();
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   // Only a regular file is ever replaced: renaming over a pipe, a device or a
   // socket (or a link to one) would put a plain file where they were.
   struct stat existing {};
   if (::stat(path.c_str(), &existing) != 0) {
     if (errno == ENAMETOOLONG) {
-      reason = Quoted(path) + ": the name is too long";
-      return false;
+      return Problem{Quoted(path) + ": the name is too long"};
     }
     existing = {};
   } else if (!S_ISREG(existing.st_mode)) {
-    reason = "Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
-             ", and only a regular file is replaced";
-    return false;
+    return Problem{"Cannot replace " + Quoted(path) + ": it is " + KindOf(existing.st_mode) +
+             ", and only a regular file is replaced"};
   }
   std::error_code ec;
   std::filesystem::path target = path;
@@ -299,28 +296,24 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (!ec) target = resolved;
   }
   if (target.filename().empty()) {
-    reason = Quoted(path) + " does not name a file";
-    return false;
+    return Problem{Quoted(path) + " does not name a file"};
   }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   // Renaming over a file needs only a writable folder; a read-only file is
   // meant to stay as it is, so it is refused like an open for writing would be.
   if (S_ISREG(existing.st_mode) && ::access(target.c_str(), W_OK) != 0) {
-    reason = "Cannot replace " + Quoted(target) + ": " + ErrnoText(errno);
-    return false;
+    return Problem{"Cannot replace " + Quoted(target) + ": " + ErrnoText(errno)};
   }
 
   std::string temp = (folder / TemporaryName(folder, target.filename().string())).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) {
-    reason = "Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno);
-    return false;
+    return Problem{"Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno)};
   }
   auto fail = [&](const std::string& what, int error) {
-    reason = what + ": " + ErrnoText(error);
     ::unlink(temp.c_str());
-    return false;
+    return Result<void>(Problem{what + ": " + ErrnoText(error)});
   };
 
   size_t done = 0;
@@ -351,7 +344,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   // Makes the rename itself durable; a failure here loses nothing already written.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
-  return true;
+  return {};
 }
 
 }  // namespace kestrel

@@ -68,30 +68,31 @@ void BulkMemory::Release() {
   size_ = map_size_ = 0;
 }
 
-bool ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file, std::string& reason) {
+Result<void> ReadBulkFile(const std::filesystem::path& path, uint64_t max_bytes, BulkFile& file) {
   file = BulkFile();
+  std::string reason;
   auto allocate = [&file](size_t size) {
     file.memory = BulkMemory(size, BulkMemory::Pages::kAtOnce);
     return file.memory.data();
   };
   const ReadResult result = win32::ReadRegularFile(path, max_bytes, LastLink::kFollow, allocate, file.size, reason);
-  if (result == ReadResult::kRead) return true;
+  if (result == ReadResult::kRead) return {};
   // A file that is not there is a problem to report, not an empty file.
   if (result == ReadResult::kMissing)
     reason = "Cannot open \"" + win32::PathText(path) + "\": " + win32::ErrorText(ERROR_FILE_NOT_FOUND);
   file = BulkFile();
-  return false;
+  return Problem{std::move(reason)};
 }
 
 // Read whole before the work on it starts.
-bool BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes, std::string& reason) {
+Result<void> BulkFileReader::Start(const std::filesystem::path& path, uint64_t max_bytes) {
   Reset();
   auto file = std::make_shared<BulkFile>();
-  if (!ReadBulkFile(path, max_bytes, *file, reason)) return false;
+  if (Result<void> read = ReadBulkFile(path, max_bytes, *file); !read) return read;
   file_ = std::move(file);
   room_ = file_->size;
   read_.store(room_ | kEnded, std::memory_order_release);
-  return true;
+  return {};
 }
 
 }  // namespace kestrel

@@ -173,22 +173,23 @@ ReadResult ReadRegularFile(const std::filesystem::path& path, uint64_t max_bytes
 
 }  // namespace win32
 
-std::string FileUnreadable(const std::filesystem::path& path, uint64_t max_bytes) {
+Result<void> FileReadable(const std::filesystem::path& path, uint64_t max_bytes) {
   Handle file;
   uint64_t size;
   DWORD error;
   const OpenProblem problem = OpenFile(path, LastLink::kFollow, file, size, error);
   switch (problem) {
     case OpenProblem::kNone: break;
-    case OpenProblem::kMissing: return "no such file";
+    case OpenProblem::kMissing: return Problem{"no such file"};
     case OpenProblem::kCannotExamine:
-    case OpenProblem::kCannotOpen: return ErrorWords(error);
-    default: return Phrase(problem);
+    case OpenProblem::kCannotOpen: return Problem{ErrorWords(error)};
+    default: return Problem{Phrase(problem)};
   }
-  if (size > max_bytes) return TooLarge(size) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)";
+  if (size > max_bytes)
+    return Problem{TooLarge(size) + "; the limit is " + std::to_string(max_bytes >> 20) + " MiB)"};
   char byte;
   size_t got;
-  if (!ReadUpTo(file.get(), &byte, 1, got, error)) return ErrorText(error);
+  if (!ReadUpTo(file.get(), &byte, 1, got, error)) return Problem{ErrorText(error)};
   return {};
 }
 
@@ -229,11 +230,9 @@ std::wstring TemporaryName(const std::wstring& name, unsigned attempt) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& reason) {
-  reason.clear();
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   if (win32::IsDevicePath(path.native())) {
-    reason = "Cannot replace " + Quoted(path) + ": it is a device, and only a regular file is replaced";
-    return false;
+    return Problem{"Cannot replace " + Quoted(path) + ": it is a device, and only a regular file is replaced"};
   }
   std::error_code ec;
   std::filesystem::path target = path;
@@ -242,24 +241,20 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (!ec) target = resolved;
   }
   if (target.filename().empty()) {
-    reason = Quoted(path) + " does not name a file";
-    return false;
+    return Problem{Quoted(path) + " does not name a file"};
   }
   const std::wstring wide_target = LongPath(target.native());
   WIN32_FILE_ATTRIBUTE_DATA existing{};
   const bool exists = ::GetFileAttributesExW(wide_target.c_str(), GetFileExInfoStandard, &existing);
   if (!exists && ::GetLastError() == ERROR_FILENAME_EXCED_RANGE) {
-    reason = Quoted(path) + ": the name is too long";
-    return false;
+    return Problem{Quoted(path) + ": the name is too long"};
   }
   if (exists && (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    reason = "Cannot replace " + Quoted(path) + ": it is a folder, and only a regular file is replaced";
-    return false;
+    return Problem{"Cannot replace " + Quoted(path) + ": it is a folder, and only a regular file is replaced"};
   }
   // A read-only file is meant to stay as it is.
   if (exists && (existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
-    reason = "Cannot replace " + Quoted(target) + ": " + ErrorText(ERROR_ACCESS_DENIED);
-    return false;
+    return Problem{"Cannot replace " + Quoted(target) + ": " + ErrorText(ERROR_ACCESS_DENIED)};
   }
 
   std::filesystem::path folder = target.parent_path();
@@ -273,15 +268,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!file.valid()) {
-    reason = "Cannot create a temporary file in " + Quoted(folder) + ": " + ErrorText(::GetLastError());
-    return false;
+    return Problem{"Cannot create a temporary file in " + Quoted(folder) + ": " + ErrorText(::GetLastError())};
   }
   const std::wstring wide_temp = LongPath(temp.native());
   auto fail = [&](const std::string& what, DWORD error) {
-    reason = what + ": " + ErrorText(error);
     file.Close();
     ::DeleteFileW(wide_temp.c_str());
-    return false;
+    return Result<void>(Problem{what + ": " + ErrorText(error)});
   };
   size_t done = 0;
   while (done < bytes.size()) {
@@ -299,7 +292,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                                : ::MoveFileExW(wide_temp.c_str(), wide_target.c_str(), MOVEFILE_WRITE_THROUGH);
   if (!replaced) return fail("Cannot replace " + Quoted(target), ::GetLastError());
-  return true;
+  return {};
 }
 
 }  // namespace kestrel

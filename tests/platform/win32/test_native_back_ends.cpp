@@ -247,22 +247,24 @@ TEST_F(NativeFiles, OnlyRegularFilesAreOpened) {
       EXPECT_EQ(bytes.View(), "12345") << shown;
     }
   }
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(root_ + L"\\Sub")), "is a folder");
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(L"CON")), "is not a regular file");
-  EXPECT_EQ(FileUnreadable(std::filesystem::path(root_ + L"\\a.log"), 4), "is too large (5 bytes; the limit is 0 MiB)");
+  EXPECT_EQ(FileReadable(std::filesystem::path(root_ + L"\\Sub")).Why(), "is a folder");
+  EXPECT_EQ(FileReadable(std::filesystem::path(L"CON")).Why(), "is not a regular file");
+  EXPECT_EQ(FileReadable(std::filesystem::path(root_ + L"\\a.log"), 4).Why(), "is too large (5 bytes; the limit is 0 MiB)");
   EXPECT_EQ(ReadFileStart(std::filesystem::path(root_ + L"\\a.log"), 3), "123");
 }
 
 TEST_F(NativeFiles, AtomicWritesReplaceOnlyWritableRegularFiles) {
   const std::filesystem::path target(root_ + L"\\saved.cln");
-  std::string reason;
-  ASSERT_TRUE(WriteFileAtomically(target, "first", reason)) << reason;
-  ASSERT_TRUE(WriteFileAtomically(target, "second", reason)) << reason;
+  const Result<void> first = WriteFileAtomically(target, "first");
+  ASSERT_TRUE(first) << first.Why();
+  const Result<void> second = WriteFileAtomically(target, "second");
+  ASSERT_TRUE(second) << second.Why();
   EXPECT_EQ(ReadFileStart(target, 100), "second");
-  EXPECT_FALSE(WriteFileAtomically(std::filesystem::path(root_ + L"\\Sub"), "x", reason));
-  EXPECT_NE(reason.find("a folder"), std::string::npos) << reason;
+  const Result<void> folder = WriteFileAtomically(std::filesystem::path(root_ + L"\\Sub"), "x");
+  EXPECT_FALSE(folder);
+  EXPECT_NE(folder.Why().find("a folder"), std::string::npos) << folder.Why();
   ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_FALSE(WriteFileAtomically(target, "third", reason));
+  EXPECT_FALSE(WriteFileAtomically(target, "third"));
   ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadFileStart(target, 100), "second");
   // No temporary file is left behind.
