@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "platform/text.h"
 #include "platform/wine/prefix_file_system.h"
 #include "support/prefix_builder.h"
 #include "support/unprivileged.h"
@@ -54,10 +56,116 @@ TEST(PrefixFileSystem, ExactSpellingWinsOverOtherCases) {
 
   EXPECT_TRUE(files.Attributes(u"C:\\Data\\logs\\b"));
   EXPECT_FALSE(files.Attributes(u"C:\\Data\\logs\\a"));
-  // No exact match: the first in listing order ("LOGS" < "Logs" < "logs").
-  auto host = files.HostPath(u"C:\\data\\lOgS");
+}
+
+// Without an exact match, the first folder of that name in the host's order
+// is taken, as Wine takes it, not the first in listing order.
+TEST(PrefixFileSystem, NoExactMatchTakesTheFirstInTheHostsOrder) {
+  PrefixBuilder prefix;
+  // Spellings are added until the host's first is not the listing's first,
+  // so that the two orders tell apart.
+  const std::string spellings[] = {"LOGS", "logs", "Logs", "lOGS", "LoGs", "lOgS", "LOGs", "logS"};
+  std::string host_first, listing_first;
+  for (const std::string& spelling : spellings) {
+    prefix.AddFile("Data/" + spelling + "/" + spelling + ".log", "x");
+    host_first = fs::directory_iterator(prefix.DriveC() / "Data")->path().filename().string();
+    listing_first = std::min(listing_first.empty() ? spelling : listing_first, spelling);
+    if (host_first != listing_first) break;
+  }
+  ASSERT_NE(host_first, listing_first);
+  PrefixFileSystem files(prefix.Root());
+
+  auto host = files.HostPath(u"C:\\data\\lOGs");
   ASSERT_TRUE(host);
-  EXPECT_EQ(host->filename(), "LOGS");
+  EXPECT_EQ(host->filename(), host_first);
+  EXPECT_TRUE(files.Attributes(u"C:\\data\\lOGs\\" + FromUtf8(host_first) + u".log"));
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(files.ListFolder(u"C:\\DATA\\lOGs", entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", FromUtf8(host_first) + u".log"}));
+}
+
+// Paths are taken apart as Windows takes them before the disk is looked at:
+// trailing dots and blanks, devices, verbatim and device-namespace paths.
+TEST(PrefixFileSystem, WindowsPathRulesReachTheDisk) {
+  PrefixBuilder prefix;
+  prefix.AddFile("KW/trail./x.log", "x");
+  prefix.AddFile("KW/Sub/s.log", "s");
+  prefix.AddFile("KW/sp /c.log", "c");
+  prefix.AddFile("KW/CON/a.log", "a");
+  prefix.AddFile("KW/a.ini", "[S]\r\nk=v\r\n");
+  for (const char* device : {"KW/CON.ini", "KW/NUL", "KW/aux.txt", "KW/COM1", "KW/LPT9.log", "KW/CONIN$", "KW/CONOUT$"})
+    prefix.AddFile(device, "[S]\r\nk=v\r\n");
+  prefix.AddFile("KW/COM0", "not a device");
+  PrefixFileSystem files(prefix.Root());
+
+  struct Case {
+    std::u16string_view path;
+    bool exists;
+  } attributes[] = {
+      {u"C:\\KW\\a.ini.", true},
+      {u"C:\\KW\\a.ini . .", true},
+      {u"C:\\KW\\Sub.", true},
+      {u"C:\\KW\\Sub.\\s.log", true},
+      {u"C:\\KW\\sp \\c.log", true},
+      {u"C:\\KW\\sp ", false},  // the blank goes: "sp" is not there
+      {u"C:\\KW\\trail.", false},
+      {u"C:\\KW\\trail.\\x.log", false},
+      {u"\\\\?\\C:\\KW\\trail.\\x.log", true},
+      {u"\\\\?\\C:\\KW\\sp ", true},
+      {u"\\\\?\\C:\\KW\\a.ini.", false},
+      {u"\\\\.\\C:\\KW\\a.ini.", true},
+      {u"C:\\KW\\CON.ini", false},
+      {u"C:\\KW\\con", false},
+      {u"C:\\KW\\NUL", false},
+      {u"C:\\KW\\aux.txt", false},
+      {u"C:\\KW\\COM1", false},
+      {u"C:\\KW\\lpt9.log", false},
+      {u"C:\\KW\\CONIN$", false},
+      {u"C:\\KW\\conout$", false},
+      {u"C:\\KW\\COM0", true},
+      {u"C:\\KW\\CON\\a.log", true},
+      {u"\\\\?\\C:\\KW\\CON.ini", true},
+      {u"\\\\.\\C:\\KW\\CON.ini", true},
+  };
+  for (const auto& c : attributes) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    EXPECT_EQ(files.Attributes(c.path).has_value(), c.exists);
+    EXPECT_EQ(files.HostPath(c.path).has_value(), c.exists);
+  }
+  EXPECT_EQ(files.HostPath(u"C:\\KW\\a.ini.")->filename(), "a.ini");
+
+  // A listed folder is followed by "\*.*": one dot goes, blanks stay, and a
+  // device name is a folder's name.
+  struct Listing {
+    std::u16string_view folder;
+    std::u16string_view listed;  // empty: the listing cannot start
+  } listings[] = {
+      {u"C:\\KW\\Sub.", u"s.log"},   {u"C:\\KW\\Sub..", u""},
+      {u"C:\\KW\\sp ", u"c.log"},    {u"C:\\KW\\trail.", u""},
+      {u"C:\\KW\\CON", u"a.log"},    {u"\\\\?\\C:\\KW\\trail.", u"x.log"},
+      {u"\\\\.\\C:\\KW\\Sub", u"s.log"},
+  };
+  for (const auto& c : listings) {
+    SCOPED_TRACE(ToUtf8(c.folder));
+    std::vector<FolderEntry> entries;
+    EXPECT_EQ(files.ListFolder(c.folder, entries), !c.listed.empty());
+    if (!c.listed.empty()) {
+      EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", std::u16string(c.listed)}));
+    }
+    EXPECT_EQ(files.Locate(c.folder).empty(), c.listed.empty());
+  }
+
+  // A walk lists a subfolder as "folder\name\*.*" too: "trail." is "trail".
+  std::string location = files.Locate(u"C:\\KW");
+  FolderEntry trail;
+  trail.name = u"trail.";
+  trail.is_folder = true;
+  files.AppendChild(location, trail);
+  std::vector<FolderEntry> entries;
+  EXPECT_FALSE(files.ListLocation(location, entries));
+  prefix.AddFile("KW/trail/y.log", "y");
+  ASSERT_TRUE(files.ListLocation(location, entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", u"y.log"}));
 }
 
 TEST(PrefixFileSystem, PathsThatMapToNothing) {
@@ -73,8 +181,9 @@ TEST(PrefixFileSystem, PathsThatMapToNothing) {
            u"/users",
            u"",  // no drive letter
            u"\\\\server\\share\\users",
-           u"\\\\.\\C:\\users",
-           u"\\\\?\\C:\\users",  // UNC, device
+           u"\\\\.\\C:",
+           u"\\\\.\\C:\\..\\users",
+           u"\\\\?\\C:\\.\\users",  // the volume, above the drive, a verbatim "."
            u"D:\\",
            u"D:\\users",  // no such drive
            u"C:\\missing",
