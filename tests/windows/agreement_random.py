@@ -667,7 +667,35 @@ def minimise(prefix, clis, world, plugin, budget_trials):
         if disagrees(world.with_entries(related), small):
             world = world.with_entries(related)
     entries = ddmin(world.entries, lambda es: disagrees(world.with_entries(es), small), budget)
-    return world.with_entries(entries), small
+    world = world.with_entries(entries)
+    # Then each action's text: one pattern of several, fewer switches.
+    actions = list(small.actions())
+    for i, (kind, text) in enumerate(actions):
+        for shorter in simpler(text):
+            if budget[0] <= 0:
+                break
+            budget[0] -= 1
+            trial = actions[:i] + [(kind, shorter)] + actions[i + 1:]
+            if disagrees(world, Plugin.of_actions(settings, trial)):
+                actions, text = trial, shorter
+    return world, Plugin.of_actions(settings, actions)
+
+
+def simpler(text):
+    """Shorter forms of a file/folder action: one switch or one pattern less."""
+    out = []
+    for switch in (" /S", " /R", " /C"):
+        if switch in text:
+            out.append(text.replace(switch, ""))
+    exclusion = re.search(r" /X:\S*", text)
+    if exclusion:
+        out.append(text.replace(exclusion.group(0), ""))
+    head, sep, tail = text.rpartition("\\")
+    if sep and "|" in tail and not text.upper().startswith("INIFILE"):
+        pattern, blank, switches = tail.partition(" ")
+        for alternative in pattern.split("|"):
+            out.append(head + sep + alternative + blank + switches)
+    return out
 
 
 def relevant(entry, actions):
@@ -684,6 +712,14 @@ def relevant(entry, actions):
 
 def shell_quote(text):
     return "'" + text.replace("'", "'\\''") + "'"
+
+
+def printf_lines(text, target):
+    """A printf that writes text's lines with their line ends."""
+    eol = "\r\n" if "\r\n" in text else "\n"
+    lines = text[:-len(eol)].split(eol) if text.endswith(eol) else text.split(eol)
+    fmt = "%s\\r\\n" if eol == "\r\n" else "%s\\n"
+    return "printf '%s' \\\n  %s >%s" % (fmt, " \\\n  ".join(shell_quote(l) for l in lines), target)
 
 
 def repro_script(world, plugin, seed):
@@ -706,15 +742,15 @@ def repro_script(world, plugin, seed):
                 out.append("head -c %d /dev/zero | tr '\\0' k >\"$c\"/%s" % (e[2], shell_quote(e[1])))
         elif e[0] == "ini":
             out.append("mkdir -p \"$(dirname \"$c\"/%s)\"" % shell_quote(e[1]))
-            out.append("printf '%%s' %s >\"$c\"/%s" % (shell_quote(ini_text(e[2], e[3])), shell_quote(e[1])))
+            out.append(printf_lines(ini_text(e[2], e[3]), "\"$c\"/" + shell_quote(e[1])))
         elif e[0] == "link":
             out.append("mkdir -p \"$(dirname \"$c\"/%s)\"" % shell_quote(e[1]))
             out.append("ln -s \"$c\"/%s \"$c\"/%s" % (shell_quote(e[2]), shell_quote(e[1])))
     if world.has_registry():
-        out.append("printf '%%s' %s | iconv -f UTF-8 -t UTF-16LE | { printf '\\377\\376'; cat; } >\"$work/world.reg\""
-                   % shell_quote(reg_text(world)))
+        out.append(printf_lines(reg_text(world), "\"$work/world.reg.txt\""))
+        out.append("iconv -f UTF-8 -t UTF-16LE \"$work/world.reg.txt\" | { printf '\\377\\376'; cat; } >\"$work/world.reg\"")
         out.append("run wine regedit /S \"$work/world.reg\"; run wineserver -w")
-    out.append("printf '%%s' %s >\"$work/p.cln\"" % shell_quote(plugin.text()))
+    out.append(printf_lines(plugin.text(), "\"$work/p.cln\""))
     out.append("run \"$linux_cli\" test --prefix \"$work/prefix\" \"$work/p.cln\" >\"$work/linux.log\" || true")
     out.append("(cd \"$work\" && run wine \"$windows_cli\" test p.cln >windows.log) || true")
     out.append("run wineserver -w")
