@@ -45,16 +45,20 @@ CANNOT_AGREE = [
              "the Linux reader lists a link and never enters it"),
     ("bad-name", "Wine refuses names holding ? * < > \" | (it shows them by a made-up short name); "
                  "a Linux folder may hold them"),
-    ("volatile-key", "keys Wine makes at each start and never writes to the hive files: "
-                     + ", ".join(k for k in ("HKEY_LOCAL_MACHINE\\Hardware",
-                                            "HKEY_LOCAL_MACHINE\\System\\MountedDevices",
-                                            "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009"))),
+    ("volatile-key", "keys Wine makes at each start and never writes to the hive files "
+                     "(HKLM\\Hardware, HKLM\\System\\MountedDevices, HKCU\\Software\\Wine\\Fonts\\Cache, "
+                     "HKCU\\Software\\Wine\\Temporary System Parameters), and Wine's Perflib\\009 pseudo key; "
+                     "a key above one of them, whose deletion would take them along"),
 ]
 # Keys that live only in wineserver's memory: made by wineboot or by each
-# start (hardware, devices) and not saved to system.reg.
+# start (hardware, devices, font cache) and not saved to the hive files, and
+# Wine's pseudo key of performance counters' names. A key above one of them
+# differs too: deleting it would delete them.
 VOLATILE_KEYS = [
     "HKEY_LOCAL_MACHINE\\Hardware",
     "HKEY_LOCAL_MACHINE\\System\\MountedDevices",
+    "HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Cache",
+    "HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters",
     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009",
 ]
 BAD_CHARS = '?*<>"|'
@@ -346,6 +350,8 @@ def make_plugin(rng, world, index):
             root, path = "HKEY_LOCAL_MACHINE", rng.choice(
                 ["Hardware\\Description\\System", "System\\MountedDevices",
                  "Software\\Microsoft\\Windows NT\\CurrentVersion\\Perflib"])
+            if rng.random() < 0.2:
+                root, path = "HKEY_CURRENT_USER", "Software\\Wine\\Fonts\\Cache"
         if rng.random() < 0.1:
             path = path.rsplit("\\", 1)[0] + "\\Missing"
         if rng.random() < 0.3:
@@ -572,16 +578,20 @@ def excuse(line, excused):
     if path is None:
         return None
     folded = path.casefold()
+    key_line = line.strip().startswith("Deleted Key: ")
     for prefix, tag in excused:
         p = prefix.casefold()
+        if tag == "volatile-key" and key_line and p.startswith(folded + "\\"):
+            return tag
         if folded == p.rstrip("\\") or folded.startswith(p if p.endswith("\\") else p + "\\") \
                 or folded.startswith(p + ","):
             return tag
     return None
 
 
-def compare(linux, windows, world):
-    """None when the logs agree (up to CANNOT_AGREE), else the differing lines."""
+def compare(linux, windows, world, tags=None):
+    """None when the logs agree (up to CANNOT_AGREE), else the differing lines.
+    The tags of the differences let through are added to tags."""
     a, b = blocks(linux), blocks(windows)
     if a == b:
         return None
@@ -596,8 +606,11 @@ def compare(linux, windows, world):
         only_b = multiset_minus(lb, la)
         for side, lines in (("-", only_a), ("+", only_b)):
             for line in lines:
-                if excuse(line, excused):
+                tag = excuse(line, excused)
+                if tag:
                     used = True
+                    if tags is not None:
+                        tags.add(tag)
                 else:
                     differing.append("%s %s %s" % (side, heading, line))
     # The totals count the lines: they may differ only with an excused line.
@@ -796,7 +809,7 @@ def main():
         print("agreement: no prefix")
         return 1
     clis = (os.path.abspath(args.linux_cli), os.path.abspath(args.windows_cli))
-    failures, plugins_run, documented = [], 0, 0
+    failures, plugins_run, documented = [], 0, {}
     started = time.time()
     for seed in parse_seeds(args.seeds):
         rng = random.Random(seed)
@@ -809,15 +822,17 @@ def main():
             if status != (0, "0"):
                 failures.append((seed, i, world, plugins[i], ["exit status %s on Linux, %s on Windows" % status, err]))
                 continue
-            differing = compare(linux, windows, world)
+            tags = set()
+            differing = compare(linux, windows, world, tags)
             if differing:
                 failures.append((seed, i, world, plugins[i], differing))
-            elif blocks(linux) != blocks(windows):
-                documented += 1
+            for tag in tags:
+                documented[tag] = documented.get(tag, 0) + 1
         print("agreement: seed %d: %d plug-ins, %d disagree" % (
             seed, len(plugins), sum(1 for f in failures if f[0] == seed)), flush=True)
-    print("agreement: %d plug-ins in %.0f s, %d differ only as documented, %d disagree" % (
-        plugins_run, time.time() - started, documented, len(failures)))
+    print("agreement: %d plug-ins in %.0f s, %d disagree; differences that cannot agree: %s" % (
+        plugins_run, time.time() - started, len(failures),
+        ", ".join("%s in %d" % kv for kv in sorted(documented.items())) or "none"))
     for n, (seed, i, world, plugin, differing) in enumerate(failures):
         print("\nagreement: seed %d, plug-in %d disagrees (- Linux, + Windows):" % (seed, i))
         for line in differing[:20]:
