@@ -19,7 +19,7 @@ enum class RegError : long {
   kFileNotFound = 2,
   kAccessDenied = 5,
   kInvalidHandle = 6,  // a closed key, a key of another registry
-  kBadPathname = 161,  // a path with a leading or doubled "\"
+  kBadPathname = 161,  // a path with a leading "\"
   kMoreData = 234,
   kOperationAborted = 995,
   kNoMoreItems = 259,

@@ -13,10 +13,9 @@ struct TreeKeyState : RegKeyState {
 };
 
 bool ValidPath(std::u16string_view path) {
-  // A trailing "\" is tolerated; a leading or doubled one is not.
-  while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-  if (!path.empty() && path.front() == u'\\') return false;
-  return path.find(u"\\\\") == std::u16string_view::npos;
+  // Doubled and trailing separators count once, as Wine's RegOpenKeyExW
+  // takes them; a leading one is refused.
+  return path.empty() || path.front() != u'\\';
 }
 
 }  // namespace

@@ -200,7 +200,10 @@ TEST(MemoryRegistry, OpenPathForms) {
       {u"Software\\Missing", RegError::kFileNotFound},
       {u"Software\\Example\\Sub\\Deeper", RegError::kFileNotFound},
       {u"\\Software", RegError::kBadPathname},
-      {u"Software\\\\Example", RegError::kBadPathname},
+      // Doubled separators count once, as Wine's RegOpenKeyExW takes them.
+      {u"Software\\\\Example", RegError::kSuccess},
+      {u"Software\\Example\\\\\\Sub\\\\", RegError::kSuccess},
+      {u"Software\\\\Missing", RegError::kFileNotFound},
   };
   for (const auto& c : cases) {
     RegKey key;

@@ -37,6 +37,13 @@ class FileActions : public ::testing::Test {
     prefix_.AddLink("cfg/link.ini", "app.ini");
     prefix_.AddLink("cfglink", "cfg");
     mkfifo((prefix_.DriveC() / "cfg/pipe.ini").c_str(), 0644);
+    // Names Windows takes apart in its own way.
+    prefix_.AddFile("KW/a.ini", "[S]\r\nk=v\r\n");
+    prefix_.AddFile("KW/CON.ini", "[S]\r\nk=v\r\n");
+    prefix_.AddFile("KW/CON/a.log", "a");
+    prefix_.AddFile("KW/sp /c.log", "cc");
+    prefix_.AddFile("KW/Sub/s.log", "sss");
+    prefix_.AddFile("KW/trail./x.log", "xxxx");
     world_ = PrefixWorld(LoadPrefixRegistry(prefix_.Root()).value, prefix_.Root(), u"joe");
   }
 
@@ -180,6 +187,46 @@ TEST_F(FileActions, IniActionsReportWhatIsThere) {
     EXPECT_TRUE(out.result);
     EXPECT_EQ(out.lines, c.lines);
     EXPECT_EQ(out.files + out.folders + out.bytes, 0u);  // INI lines count nothing
+  }
+}
+
+// The cleaner lists "folder\*.*" and reads INI files by the paths it
+// builds: Windows' rules apply to those strings.
+TEST_F(FileActions, PathsAsWindowsTakesThem) {
+  struct Case {
+    const char16_t* action;
+    Lines lines;
+  };
+  const Case cases[] = {
+      // A folder named like a device, and one ending in a blank, are listed.
+      {u"C:\\KW\\CON\\*.log", {u"\tDeleted File: C:\\KW\\CON\\a.log"}},
+      {u"C:\\KW\\sp \\*.log", {u"\tDeleted File: C:\\KW\\sp \\c.log"}},
+      // A folder's trailing dot goes: "Sub." is Sub, and "trail." is a
+      // "trail" that is not there, also when a walk comes to it.
+      {u"C:\\KW\\Sub. /E", {u"\tDeleted File: C:\\KW\\Sub.\\s.log"}},
+      {u"C:\\KW\\trail.\\*.*", {}},
+      {u"C:\\KW\\*.none /C", {u"\tDeleted Folder If Empty: C:\\KW\\trail."}},
+      {u"C:\\KW /E",
+       {u"\tDeleted File: C:\\KW\\a.ini", u"\tDeleted File: C:\\KW\\CON\\a.log",
+        u"\tDeleted Folder: C:\\KW\\CON", u"\tDeleted File: C:\\KW\\CON.ini",
+        u"\tDeleted File: C:\\KW\\sp \\c.log", u"\tDeleted Folder: C:\\KW\\sp ",
+        u"\tDeleted File: C:\\KW\\Sub\\s.log", u"\tDeleted Folder: C:\\KW\\Sub",
+        u"\tError: Unable to access C:\\KW\\trail.\\*.*", u"\tDeleted Folder: C:\\KW\\trail."}},
+      // Written verbatim, the name is the name.
+      {u"\\\\?\\C:\\KW\\trail.\\*.log", {u"\tDeleted File: \\\\?\\C:\\KW\\trail.\\x.log"}},
+      {u"\\\\.\\C:\\KW\\Sub\\*.log", {u"\tDeleted File: \\\\.\\C:\\KW\\Sub\\s.log"}},
+      // An INI file's trailing dots and blanks go; a device is never read.
+      {u"INIFILE=C:\\KW\\a.ini. |S", {u"\tDeleted Ini Section: C:\\KW\\a.ini. > S"}},
+      {u"INIFILE=C:\\KW\\CON.ini|S", {}},
+      {u"INIFILE=C:\\KW\\con|S|k", {}},
+      {u"INIFILE=\\\\?\\C:\\KW\\CON.ini|S", {u"\tDeleted Ini Section: \\\\?\\C:\\KW\\CON.ini > S"}},
+      {u"INIFILE=\\\\.\\C:\\KW\\a.ini|S|k", {u"\tDeleted Ini Key: \\\\.\\C:\\KW\\a.ini > S > k"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action, c.action + std::char_traits<char16_t>::length(c.action)));
+    Outcome out = Evaluate(c.action);
+    EXPECT_TRUE(out.result);
+    EXPECT_EQ(out.lines, c.lines);
   }
 }
 

@@ -25,6 +25,7 @@ command -v wine >/dev/null 2>&1 || { echo "agreement: wine is not installed: ski
 
 rm -rf "$work"
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 prefix=$work/prefix
 sh "$here/../wine/make_prefix.sh" "$prefix" || exit 1
 [ -d "$prefix" ] || { echo "agreement: no prefix: skipped"; exit 77; }
@@ -52,13 +53,28 @@ ln -s Real "$c/KAgreeLinks/LinkToReal"
 ln -s Real/r.log "$c/KAgreeLinks/link.log"
 head -c 3000 /dev/zero >"$user_dir/KAgree/big.log"
 printf '[Recent]\r\nFile1=a\r\nFile2=b\r\n[Options]\r\nSize=1\r\n' >"$user_dir/KAgree/app.ini"
+# Names Windows takes apart in its own way: a folder named like a device, one
+# ending in a blank, one ending in a dot, INI files named like devices, two
+# folders equal but for case; and the current folder of the Windows run, on C:.
+p=$c/KAgreePaths
+mkdir -p "$p/CON" "$p/sp " "$p/trail." "$p/Sub" "$p/dup" "$p/DUP" "$c/KAgreeCwd"
+printf 1 >"$p/CON/a.log"
+printf 22 >"$p/sp /c.log"
+printf 333 >"$p/trail./x.log"
+printf 4444 >"$p/Sub/s.log"
+printf 5 >"$p/dup/lower.log"
+printf 66 >"$p/DUP/upper.log"
+for ini in a.ini CON.ini NUL com1.txt; do printf '[S]\r\nk=v\r\n' >"$p/$ini"; done
+printf r >"$c/KAgreeCwd/incwd.kwroot"
+printf r >"$c/atroot.kwroot"
 printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
   '[HKEY_CURRENT_USER\Software\KAgree]' '@="default"' '"Last"="x"' '"Count"=dword:00000007' \
   '"url1"="a"' '"url2"="b"' '"Café"="c"' \
   '[HKEY_CURRENT_USER\Software\KAgree\Recent]' '"File"="f"' \
   '[HKEY_CURRENT_USER\Software\KAgree\Ünï]' '"v"=hex:01,02' \
   '[HKEY_CURRENT_USER\Software\KAgree\tmp1]' '[HKEY_CURRENT_USER\Software\KAgree\tmp2\Inner]' \
-  '[HKEY_LOCAL_MACHINE\Software\KAgree]' '"Machine"="m"' |
+  '[HKEY_LOCAL_MACHINE\Software\KAgree]' '"Machine"="m"' \
+  '[HKEY_CURRENT_USER\Environment]' '"KAGREÉ"="C:\\KAgreePaths"' |
   iconv -f UTF-8 -t UTF-16LE | { printf '\377\376'; cat; } >"$work/fixture.reg"
 run wine regedit /S "$work/fixture.reg" || { echo "agreement: regedit failed"; exit 1; }
 run wineserver -w
@@ -80,6 +96,10 @@ plugin registry '[REGISTRY]' \
   '3=DELKLIST=HKEY_CURRENT_USER\Software\KAgree,tmp' \
   '4=EMPTYKEY=HKEY_CURRENT_USER\Software\KAgree\Recent' \
   '5=DELKEY=HKEY_LOCAL_MACHINE\Software\KAgree'
+plugin registry_doubled '[REGISTRY]' \
+  '0=DELVAL=HKEY_CURRENT_USER\Software\KAgree\\Recent,File' \
+  '1=EMPTYKEY=HKEY_CURRENT_USER\Software\\KAgree\Recent\\' \
+  '2=DELKEY=HKEY_CURRENT_USER\\Software\KAgree'
 plugin registry_missing '[REGISTRY]' \
   '0=DELVAL=HKEY_CURRENT_USER\Software\KAgree,Missing' \
   '1=DELKEY=HKEY_CURRENT_USER\Software\NoSuchKAgree' \
@@ -112,6 +132,28 @@ plugin ini '[DISK]' \
   '3=INIFILE=%APPDATA%\KAgree\missing.ini|Recent' \
   '4=INIFILE=%APPDATA%\KAgree\app.ini|NoSection'
 
+plugin paths '[DISK]' \
+  '0=C:\KAgreePaths\CON\*.log' \
+  '1=C:\KAgreePaths\sp \*.log' \
+  '2=C:\*.kwroot' \
+  '3=C:\KAgreePaths\trail.\*.*' \
+  '4=C:\KAgreePaths\Sub. /E' \
+  '5=C:\KAgreePaths /E' \
+  '6=C:\KAgreePaths\*.none /C' \
+  '7=\\?\C:\KAgreePaths\trail.\*.log'
+plugin paths_more '[DISK]' \
+  '0=C:\KAgreePaths\Dup\*.log' \
+  '1=\\.\C:\KAgreePaths\Sub\*.log' \
+  '2=%kagreé%\Sub\*.log'
+plugin paths_ini '[DISK]' \
+  '0=INIFILE=C:\KAgreePaths\a.ini.|S' \
+  '1=INIFILE=C:\KAgreePaths\CON.ini|S' \
+  '2=INIFILE=\\?\C:\KAgreePaths\CON.ini|S' \
+  '3=INIFILE=\\.\C:\KAgreePaths\a.ini|S|k' \
+  '4=INIFILE=C:\KAgreePaths\NUL|S' \
+  '5=INIFILE=C:\KAgreePaths\com1.txt|S|k' \
+  '6=INIFILE=%kagreé%\a.ini |S|k'
+
 # Expected differences, one line each: the plug-in, a pattern that every
 # line that differs must match, and the reason, separated by ";". Anything else that differs
 # fails the test. None is expected now: Wine shows a host's symbolic link to a
@@ -137,7 +179,9 @@ for cln in "$work"/*.cln; do
   name=$(basename "$cln" .cln)
   run "$linux_cli" test --prefix "$prefix" "$cln" >"$work/$name.linux.log" 2>"$work/$name.linux.err"
   linux_status=$?
-  (cd "$work" && run wine "$windows_cli" test "$name.cln" >"$name.windows.log" 2>"$name.windows.err")
+  # From a current folder on C:, which "C:" alone must not stand for.
+  (cd "$c/KAgreeCwd" && run wine "$windows_cli" test "Z:$(echo "$work/$name.cln" | tr / '\\')" \
+    >"$work/$name.windows.log" 2>"$work/$name.windows.err")
   windows_status=$?
   normalize "$work/$name.linux.log" >"$work/$name.linux.sorted"
   normalize "$work/$name.windows.log" >"$work/$name.windows.sorted"

@@ -74,18 +74,21 @@ std::optional<FileAttributes> AttributesOf(const std::wstring& path) {
 
 }  // namespace
 
+// The paths are handed to the functions as the cleaner hands them, so that
+// Windows applies its own rules to them (trailing dots and blanks, devices,
+// the current folder of "C:"), no more and no less.
 std::optional<FileAttributes> NativeFileSystem::Attributes(std::u16string_view windows_path) const {
   if (windows_path.empty() || IsDevicePath(Wide(windows_path))) return std::nullopt;
-  return AttributesOf(LongPath(Wide(windows_path)));
+  return AttributesOf(Wide(windows_path));
 }
 
 bool NativeFileSystem::ListFolder(std::u16string_view windows_folder, std::vector<FolderEntry>& out) const {
   out.clear();
   if (windows_folder.empty()) return false;
-  std::wstring pattern = LongPath(Wide(windows_folder));
-  if (pattern.empty()) return false;
-  if (pattern.back() != L'\\') pattern += L'\\';
-  pattern += L'*';
+  // "C:\KW\CON\*.*" lists the folder CON, "C:\KW\sp \*.*" the folder
+  // "sp ", "C:\*.*" the drive's root: the folder is never made a full path
+  // of its own first.
+  const std::wstring pattern = Wide(windows_folder) + L"\\*.*";
   WIN32_FIND_DATAW data;
   FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH));

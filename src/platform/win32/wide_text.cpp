@@ -47,9 +47,14 @@ std::wstring LongPath(std::wstring_view path) {
 }
 
 bool IsDevicePath(std::wstring_view path) {
-  if (path.starts_with(kDevicePrefix)) return true;
   if (path.starts_with(kLongPrefix)) return false;
-  return FullPath(path).starts_with(kDevicePrefix);
+  const std::wstring full = FullPath(path);
+  if (!full.starts_with(kDevicePrefix)) return false;
+  // "\\.\C:\..." is a path on the drive, written in the device namespace.
+  const std::wstring_view rest = std::wstring_view(full).substr(kDevicePrefix.size());
+  const bool on_drive = rest.size() >= 3 && ((rest[0] | 0x20) >= L'a' && (rest[0] | 0x20) <= L'z') &&
+                        rest[1] == L':' && rest[2] == L'\\';
+  return !on_drive;
 }
 
 std::string PathText(const std::filesystem::path& path) { return ToUtf8(Utf16(path.native())); }

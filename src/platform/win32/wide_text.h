@@ -19,7 +19,7 @@ std::u16string Utf16(std::wstring_view text);
 // Empty when the path cannot be made absolute.
 std::wstring LongPath(std::wstring_view path);
 // Whether the absolute form of `path` names a device (\\.\...: CON, NUL, a
-// pipe), which is never a regular file.
+// pipe), which is never a regular file. "\\.\C:\x" is a path on drive C:.
 bool IsDevicePath(std::wstring_view path);
 
 // A path as UTF-8 for messages.

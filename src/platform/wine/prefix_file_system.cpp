@@ -18,69 +18,30 @@
 #include "platform/posix/folder_reader.h"
 #include "platform/name_case.h"
 #include "platform/text.h"
+#include "platform/wine/windows_path_rules.h"
 
 namespace kestrel {
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-struct ParsedPath {
-  char drive = 0;  // lower case
-  std::vector<std::u16string_view> parts;
-  bool trailing_separator = false;
-};
-
-// Splits "X:\a\b" into its drive and components. False for anything that has
-// no drive letter (relative, rooted, UNC and device paths) or holds wildcards.
-bool ParseWindowsPath(std::u16string_view path, ParsedPath& parsed) {
-  if (path.size() < 2 || !IsAsciiLetter(path[0]) || path[1] != u':') return false;
-  parsed.drive = char(path[0] | 0x20);
-  std::u16string_view rest = path.substr(2);
-  size_t start = 0;
-  while (start < rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    std::u16string_view part = rest.substr(start, end - start);
-    if (part.empty() || part == u".") {
-      // Doubled separators and "." name the same folder.
-    } else if (part == u"..") {
-      if (!parsed.parts.empty()) parsed.parts.pop_back();
-    } else if (part.find_first_of(std::u16string_view(u"*?\0", 3)) != std::u16string_view::npos) {
-      return false;
-    } else {
-      parsed.parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  parsed.trailing_separator = !rest.empty() && IsSeparator(rest.back()) && !parsed.parts.empty();
-  return true;
-}
-
 bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
 
 // Finds the entry of `folder` whose decoded name equals `part` without regard
-// to case, skipping `tried` (the exact spelling, known to lead nowhere) and
-// entries with nothing behind them. The first in listing order wins.
+// to case, skipping `tried` (the exact spelling, known to lead nowhere). The
+// first in the host's order wins, as Wine takes it.
 bool FindNoCaseEntry(const std::string& folder, std::u16string_view part, const std::string& tried,
                      std::string& found) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return false;
-  int fd = dirfd(dir);
-  std::u16string best;
   bool any = false;
+  std::u16string name;
   while (dirent* entry = readdir(dir)) {
     if (IsDotOrDotDot(entry->d_name) || tried == entry->d_name) continue;
-    std::u16string name = FromUtf8(entry->d_name);
+    name.clear();
+    AppendFromUtf8(name, entry->d_name);
     if (!NamesEqual(name, part)) continue;
-    struct stat st;
-    if (fstatat(fd, entry->d_name, &st, 0) != 0) continue;
-    if (!any || ListingOrderLess(name, best)) {
-      best = std::move(name);
-      found = entry->d_name;
-      any = true;
-    }
+    found = entry->d_name;
+    any = true;
+    break;
   }
   closedir(dir);
   return any;
@@ -106,9 +67,12 @@ PrefixFileSystem::PrefixFileSystem(std::filesystem::path prefix)
   }
 }
 
-bool PrefixFileSystem::Resolve(std::u16string_view windows_path, std::string& host, struct stat& st) const {
-  ParsedPath parsed;
-  if (dosdevices_.empty() || !ParseWindowsPath(windows_path, parsed)) return false;
+bool PrefixFileSystem::Resolve(std::u16string_view windows_path, LastSegment last, std::string& host,
+                               struct stat& st) const {
+  WindowsPath parsed;
+  if (dosdevices_.empty() || !ParseWindowsPath(windows_path, last, parsed)) return false;
+  // A device is no file: nothing on the disk is looked at for it.
+  if (parsed.device) return false;
 
   // The drive root keeps its trailing "/" so that the drive's own link is
   // followed rather than looked at.
@@ -151,7 +115,7 @@ bool PrefixFileSystem::Resolve(std::u16string_view windows_path, std::string& ho
 std::optional<FileAttributes> PrefixFileSystem::Attributes(std::u16string_view windows_path) const {
   std::string host;
   struct stat st;
-  if (!Resolve(windows_path, host, st)) return std::nullopt;
+  if (!Resolve(windows_path, LastSegment::kName, host, st)) return std::nullopt;
   FileAttributes attributes;
   attributes.is_folder = S_ISDIR(st.st_mode);
   attributes.size = attributes.is_folder ? 0 : uint64_t(st.st_size);
@@ -163,7 +127,7 @@ std::optional<FileAttributes> PrefixFileSystem::Attributes(std::u16string_view w
 std::optional<std::filesystem::path> PrefixFileSystem::HostPath(std::u16string_view windows_path) const {
   std::string host;
   struct stat st;
-  if (!Resolve(windows_path, host, st)) return std::nullopt;
+  if (!Resolve(windows_path, LastSegment::kName, host, st)) return std::nullopt;
   return std::filesystem::path(host);
 }
 
@@ -347,7 +311,7 @@ bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vecto
   out.clear();
   std::string host;
   struct stat st;
-  if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return false;
+  if (!Resolve(windows_folder, LastSegment::kListedFolder, host, st) || !S_ISDIR(st.st_mode)) return false;
   const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   FolderReader dir(fd);
@@ -357,7 +321,7 @@ bool PrefixFileSystem::ListFolder(std::u16string_view windows_folder, std::vecto
 std::string PrefixFileSystem::Locate(std::u16string_view windows_folder) const {
   std::string host;
   struct stat st;
-  if (!Resolve(windows_folder, host, st) || !S_ISDIR(st.st_mode)) return {};
+  if (!Resolve(windows_folder, LastSegment::kListedFolder, host, st) || !S_ISDIR(st.st_mode)) return {};
   // The trailing "/" lets the listing follow a link that is the folder itself.
   if (host.back() != '/') host += '/';
   return host;
@@ -365,10 +329,16 @@ std::string PrefixFileSystem::Locate(std::u16string_view windows_folder) const {
 
 void PrefixFileSystem::AppendChild(std::string& location, const FolderEntry& entry) const {
   if (location.back() != '/') location += '/';
+  const size_t start = location.size();
   if (entry.raw_name.empty())
     location += ToUtf8(entry.name);
   else
     location += entry.raw_name;
+  // Listed through "folder\name\*.*", a name ending in a dot loses it, as
+  // Windows takes a segment followed by another ("trail." is "trail"); a
+  // name "..." stays as it is rather than lead to the parent.
+  const std::string_view name(location.data() + start, location.size() - start);
+  if (name.size() > 1 && name.back() == '.' && name != "...") location.pop_back();
 }
 
 bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<FolderEntry>& out) const {

@@ -2,23 +2,23 @@
 // The disk of a Wine prefix seen through Windows paths.
 //
 // "C:\dir\file" maps to <prefix>/dosdevices/c:/dir/file, where dosdevices/c: is
-// the drive's link (absolute, or relative to dosdevices). Each component after
-// the drive is taken as spelled when that exists; otherwise the folder is
-// searched for a name equal without regard to case over all of Unicode, as
-// Wine compares names (name_case.h), so "C:\users\joe\appdata" finds AppData
-// and "C:\KestrelIntl\üNÏ" finds Ünï. Paths without
-// a drive letter, UNC paths ("\\server\share") and device paths ("\\.\x",
-// "\\?\x") map to nothing, and so do paths holding the wildcards "*" or "?".
-// "." and ".." components are folded lexically, as Windows does before it
-// looks at the disk; "/" separates like "\", doubled separators count once,
-// and "C:x" is taken as "C:\x" (a program's current folder on a drive is its
-// root here). Links are followed when a path is resolved.
+// the drive's link (absolute, or relative to dosdevices). The path is first
+// taken apart by Windows' own rules (windows_path_rules.h: separators, "."
+// and "..", trailing dots and blanks, devices, "\\?\" and "\\.\" paths); a
+// path that names a device or no place on a drive maps to nothing. Each
+// component after the drive is taken as spelled when that exists; otherwise
+// the folder is searched for a name equal without regard to case over all of
+// Unicode, as Wine compares names (name_case.h), and the first such name in
+// the host's order is taken, as Wine takes it: "C:\users\joe\appdata" finds
+// AppData and "C:\KestrelIntl\üNÏ" finds Ünï. A folder is listed as Windows
+// lists "folder\*.*", where its last segment is followed by another: "Sub."
+// lists Sub. Links are followed when a path is resolved.
 //
 // Names that are not valid UTF-8 on disk are listed with U+FFFD in place of
 // each bad byte, as Wine shows them. Such a listed name still leads back to its
 // file: when the exact spelling fails, the folder is searched by comparing the
 // decoded names, so every name a listing gives can be passed back in a path.
-// When two raw names decode to the same text, the first in listing order wins;
+// When two raw names decode to the same text, the first in the host's order wins;
 // walks do not depend on that, since they go down by locations (host paths
 // built from the raw names the listings read).
 //
@@ -31,6 +31,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/wine/windows_path_rules.h"
 
 struct stat;
 
@@ -86,7 +87,7 @@ class PrefixFileSystem final : public FileSystem {
  private:
   // Host path of whatever exists at the Windows path, with its stat (links
   // followed). False when the path cannot be mapped or nothing exists there.
-  bool Resolve(std::u16string_view windows_path, std::string& host, struct stat& st) const;
+  bool Resolve(std::u16string_view windows_path, LastSegment last, std::string& host, struct stat& st) const;
   // ListWanted, with the looks left for later when `looks` is given.
   bool List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter, WalkHolds* holds,
             std::unique_ptr<PendingLooks>* looks) const;

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/name_case.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -134,7 +135,7 @@ std::u16string PrefixSystemInfo::Expand(std::u16string_view text) const {
 
 void PrefixSystemInfo::Set(std::u16string_view name, std::u16string value) {
   for (auto it = variables_.begin(); it != variables_.end(); ++it) {
-    if (EqualsNoCase(it->first, name)) {
+    if (NamesEqual(it->first, name)) {
       // An empty value removes the variable, as Windows does.
       if (value.empty())
         variables_.erase(it);
@@ -182,7 +183,7 @@ bool PrefixSystemInfo::UserName(std::u16string& out) const {
 
 bool PrefixSystemInfo::Environment(std::u16string_view name, std::u16string& value) const {
   for (const auto& variable : variables_) {
-    if (EqualsNoCase(variable.first, name)) {
+    if (NamesEqual(variable.first, name)) {
       value = variable.second;
       return true;
     }

@@ -40,6 +40,8 @@ class PrefixSystemInfo final : public SystemInfo {
   std::u16string SystemDirectory() const override { return windows_directory_ + u"\\system32"; }
   bool SpecialFolderPath(SpecialFolder folder_id, std::u16string& out) const override;
   bool UserName(std::u16string& out) const override;
+  // Names match without regard to case over all of Unicode, as Windows
+  // matches them ("kwé" finds "KWÉ").
   bool Environment(std::u16string_view name, std::u16string& value) const override;
 
   // Every variable in the order it was first set.

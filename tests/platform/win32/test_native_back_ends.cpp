@@ -192,6 +192,48 @@ TEST_F(NativeFiles, ListsEntriesWithTheirAttributesAndSizes) {
   EXPECT_FALSE(files_.Attributes(u""));
 }
 
+// A folder is listed as "folder\*.*", the string the cleaner hands to
+// Windows: Windows' rules apply to that string, not to the folder alone.
+TEST_F(NativeFiles, FoldersAreListedByTheCleanersString) {
+  const std::wstring verbatim = L"\\\\?\\" + root_;
+  ASSERT_TRUE(::CreateDirectoryW((verbatim + L"\\CON").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((verbatim + L"\\sp ").c_str(), nullptr));
+  WriteFile(verbatim + L"\\CON\\in-con.log", "1");
+  WriteFile(verbatim + L"\\sp \\in-sp.log", "22");
+  struct Case {
+    std::u16string folder;
+    std::u16string last;
+  } cases[] = {
+      {Root() + u"\\CON", u"in-con.log"},
+      {Root() + u"\\sp ", u"in-sp.log"},
+      {Root() + u"\\Sub.", u"inner.tmp"},  // one trailing dot of a folder goes
+  };
+  std::vector<FolderEntry> entries;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(files_.ListFolder(c.folder, entries)) << ToUtf8(c.folder);
+    EXPECT_EQ(entries.back().name, c.last) << ToUtf8(c.folder);
+  }
+
+  // "C:" is the drive's root, not the current folder on that drive.
+  wchar_t earlier[MAX_PATH];
+  ::GetCurrentDirectoryW(MAX_PATH, earlier);
+  ASSERT_TRUE(::SetCurrentDirectoryW(root_.c_str()));
+  std::vector<FolderEntry> root_entries;
+  const bool listed = files_.ListFolder(Root().substr(0, 2), entries) && files_.ListFolder(Root().substr(0, 3), root_entries);
+  ::SetCurrentDirectoryW(earlier);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(entries.size(), root_entries.size());
+  for (const FolderEntry& entry : entries) EXPECT_NE(entry.name, u"a.log");
+
+  // A device name is no file; written verbatim or on a drive in the device
+  // namespace, a path is a path.
+  EXPECT_FALSE(files_.Attributes(Root() + u"\\CON"));
+  EXPECT_FALSE(files_.Attributes(Root() + u"\\con.ini"));
+  EXPECT_TRUE(files_.Attributes(u"\\\\?\\" + Root() + u"\\CON"));
+  EXPECT_TRUE(files_.Attributes(u"\\\\.\\" + Root() + u"\\a.log"));
+  EXPECT_TRUE(files_.Attributes(Root() + u"\\a.log. "));
+}
+
 TEST_F(NativeFiles, PathsLongerThanMaxPathAreListedAndRead) {
   std::wstring deep = root_;
   while (deep.size() < 400) {

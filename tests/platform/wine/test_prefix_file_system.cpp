@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
+#include "platform/text.h"
 #include "platform/wine/prefix_file_system.h"
 #include "support/prefix_builder.h"
 #include "support/unprivileged.h"
@@ -54,10 +56,102 @@ TEST(PrefixFileSystem, ExactSpellingWinsOverOtherCases) {
 
   EXPECT_TRUE(files.Attributes(u"C:\\Data\\logs\\b"));
   EXPECT_FALSE(files.Attributes(u"C:\\Data\\logs\\a"));
-  // No exact match: the first in listing order ("LOGS" < "Logs" < "logs").
+  // No exact match: the first in the host's order, as Wine takes it.
+  std::string first;
+  for (const fs::directory_entry& entry : fs::directory_iterator(prefix.DriveC() / "Data")) {
+    first = entry.path().filename().string();
+    break;
+  }
   auto host = files.HostPath(u"C:\\data\\lOgS");
   ASSERT_TRUE(host);
-  EXPECT_EQ(host->filename(), "LOGS");
+  EXPECT_EQ(host->filename(), first);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(files.ListFolder(u"C:\\data\\lOgS", entries));
+  EXPECT_EQ(entries.size(), 3u);
+  const std::map<std::string, std::u16string> file_in = {{"LOGS", u"a"}, {"logs", u"b"}, {"Logs", u"c"}};
+  EXPECT_TRUE(files.Attributes(u"C:\\data\\lOgS\\" + file_in.at(first)));
+}
+
+// Paths are taken apart as Windows takes them before the disk is looked at:
+// trailing dots and blanks, devices, verbatim and device-namespace paths.
+TEST(PrefixFileSystem, WindowsPathRulesReachTheDisk) {
+  PrefixBuilder prefix;
+  prefix.AddFile("KW/trail./x.log", "x");
+  prefix.AddFile("KW/Sub/s.log", "s");
+  prefix.AddFile("KW/sp /c.log", "c");
+  prefix.AddFile("KW/CON/a.log", "a");
+  prefix.AddFile("KW/a.ini", "[S]\r\nk=v\r\n");
+  for (const char* device : {"KW/CON.ini", "KW/NUL", "KW/aux.txt", "KW/COM1", "KW/LPT9.log", "KW/CONIN$", "KW/CONOUT$"})
+    prefix.AddFile(device, "[S]\r\nk=v\r\n");
+  prefix.AddFile("KW/COM0", "not a device");
+  PrefixFileSystem files(prefix.Root());
+
+  struct Case {
+    std::u16string_view path;
+    bool exists;
+  } attributes[] = {
+      {u"C:\\KW\\a.ini.", true},
+      {u"C:\\KW\\a.ini . .", true},
+      {u"C:\\KW\\Sub.", true},
+      {u"C:\\KW\\Sub.\\s.log", true},
+      {u"C:\\KW\\sp \\c.log", true},
+      {u"C:\\KW\\sp ", false},  // the blank goes: "sp" is not there
+      {u"C:\\KW\\trail.", false},
+      {u"C:\\KW\\trail.\\x.log", false},
+      {u"\\\\?\\C:\\KW\\trail.\\x.log", true},
+      {u"\\\\?\\C:\\KW\\sp ", true},
+      {u"\\\\?\\C:\\KW\\a.ini.", false},
+      {u"\\\\.\\C:\\KW\\a.ini.", true},
+      {u"C:\\KW\\CON.ini", false},
+      {u"C:\\KW\\con", false},
+      {u"C:\\KW\\NUL", false},
+      {u"C:\\KW\\aux.txt", false},
+      {u"C:\\KW\\COM1", false},
+      {u"C:\\KW\\lpt9.log", false},
+      {u"C:\\KW\\CONIN$", false},
+      {u"C:\\KW\\conout$", false},
+      {u"C:\\KW\\COM0", true},
+      {u"C:\\KW\\CON\\a.log", true},
+      {u"\\\\?\\C:\\KW\\CON.ini", true},
+      {u"\\\\.\\C:\\KW\\CON.ini", true},
+  };
+  for (const auto& c : attributes) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    EXPECT_EQ(files.Attributes(c.path).has_value(), c.exists);
+    EXPECT_EQ(files.HostPath(c.path).has_value(), c.exists);
+  }
+  EXPECT_EQ(files.HostPath(u"C:\\KW\\a.ini.")->filename(), "a.ini");
+
+  // A listed folder is followed by "\*.*": one dot goes, blanks stay, and a
+  // device name is a folder's name.
+  struct Listing {
+    std::u16string_view folder;
+    std::u16string_view listed;  // empty: the listing cannot start
+  } listings[] = {
+      {u"C:\\KW\\Sub.", u"s.log"},   {u"C:\\KW\\Sub..", u""},
+      {u"C:\\KW\\sp ", u"c.log"},    {u"C:\\KW\\trail.", u""},
+      {u"C:\\KW\\CON", u"a.log"},    {u"\\\\?\\C:\\KW\\trail.", u"x.log"},
+      {u"\\\\.\\C:\\KW\\Sub", u"s.log"},
+  };
+  for (const auto& c : listings) {
+    SCOPED_TRACE(ToUtf8(c.folder));
+    std::vector<FolderEntry> entries;
+    EXPECT_EQ(files.ListFolder(c.folder, entries), !c.listed.empty());
+    if (!c.listed.empty()) EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", std::u16string(c.listed)}));
+    EXPECT_EQ(files.Locate(c.folder).empty(), c.listed.empty());
+  }
+
+  // A walk lists a subfolder as "folder\name\*.*" too: "trail." is "trail".
+  std::string location = files.Locate(u"C:\\KW");
+  FolderEntry trail;
+  trail.name = u"trail.";
+  trail.is_folder = true;
+  files.AppendChild(location, trail);
+  std::vector<FolderEntry> entries;
+  EXPECT_FALSE(files.ListLocation(location, entries));
+  prefix.AddFile("KW/trail/y.log", "y");
+  ASSERT_TRUE(files.ListLocation(location, entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", u"y.log"}));
 }
 
 TEST(PrefixFileSystem, PathsThatMapToNothing) {
@@ -73,8 +167,9 @@ TEST(PrefixFileSystem, PathsThatMapToNothing) {
            u"/users",
            u"",  // no drive letter
            u"\\\\server\\share\\users",
-           u"\\\\.\\C:\\users",
-           u"\\\\?\\C:\\users",  // UNC, device
+           u"\\\\.\\C:",
+           u"\\\\.\\C:\\..\\users",
+           u"\\\\?\\C:\\.\\users",  // the volume, above the drive, a verbatim "."
            u"D:\\",
            u"D:\\users",  // no such drive
            u"C:\\missing",

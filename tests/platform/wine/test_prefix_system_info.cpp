@@ -26,6 +26,7 @@ std::u16string Folder(const SystemInfo& system, SpecialFolder csidl) {
 TEST(ExpandEnvironment, ExpandsDefinedNamesAndKeepsTheRest) {
   MemoryRegistry registry;
   registry.SetString(RegRoot::kCurrentUser, u"Environment", u"Foo", u"bar");
+  registry.SetString(RegRoot::kCurrentUser, u"Environment", u"K\u00C9\u0130", u"intl");
   PrefixSystemInfo system(registry, u"joe");
 
   struct Case {
@@ -40,6 +41,10 @@ TEST(ExpandEnvironment, ExpandsDefinedNamesAndKeepsTheRest) {
       {u"%foo", u"%foo"},
       {u"", u""},
       {u"%SystemDrive%\\%ProgramFiles%", u"C:\\C:\\Program Files"},
+      // Names match without regard to case beyond ASCII too; a dotless and
+      // a dotted i are two letters, as in Windows' table.
+      {u"%k\u00E9\u0130%", u"intl"},
+      {u"%k\u00E9i%", u"%k\u00E9i%"},
   };
   for (const auto& c : cases) {
     std::u16string out = u"unchanged";
