@@ -43,8 +43,8 @@ SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
 CANNOT_AGREE = [
     ("link", "Wine shows a host's symbolic link to a folder or a file as a plain entry; "
              "the Linux reader lists a link and never enters it"),
-    ("bad-name", "Wine refuses names holding ? * < > \" | (it shows them by a made-up short name); "
-                 "a Linux folder may hold them"),
+    ("bad-name", "Windows refuses names holding ? * < > \" |: Wine lists such an entry in characters of "
+                 "its own and cannot reach it by its name; a Linux folder may hold them"),
     ("volatile-key", "keys Wine makes at each start and never writes to the hive files "
                      "(HKLM\\Hardware, HKLM\\System\\MountedDevices, HKCU\\Software\\Wine\\Fonts\\Cache, "
                      "HKCU\\Software\\Wine\\Temporary System Parameters), and Wine's Perflib\\009 pseudo key; "
@@ -558,7 +558,7 @@ def excused_paths(world):
         if e[0] == "link":
             out.append((win_path(e[1], world.user), "link"))
         elif e[0] in ("dir", "file", "ini") and any(c in e[1].rsplit("/", 1)[-1] for c in BAD_CHARS):
-            # Wine shows such a name by a made-up one: anything in its folder may differ.
+            # Wine cannot reach such a name: anything in its folder may differ.
             out.append((win_path(e[1].rsplit("/", 1)[0], world.user) + "\\", "bad-name"))
     return out
 
