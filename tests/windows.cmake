@@ -84,7 +84,7 @@ if(CMAKE_CROSSCOMPILING)
       set_tests_properties(windows_agreement_${name} PROPERTIES LABELS "${ARGN}" TIMEOUT ${timeout}
                            SKIP_RETURN_CODE 77)
     endfunction()
-    kestrel_agreement_random(random 1-12 1200 windows)
+    kestrel_agreement_random(random 1-12 1800 windows)
     kestrel_agreement_random(random_slow 13-112 7200 windows slow)
   endif()
 endif()

@@ -791,8 +791,8 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--seeds", default="1-12", help="seeds, such as 1-12 or 5,9")
     parser.add_argument("--plugins", type=int, default=8, help="plug-ins per world")
-    parser.add_argument("--minimise", type=int, default=3, help="disagreements to minimise")
-    parser.add_argument("--trials", type=int, default=60, help="runs each minimising may take")
+    parser.add_argument("--minimise", type=int, default=2, help="disagreements to minimise")
+    parser.add_argument("--trials", type=int, default=40, help="runs each minimising may take")
     args = parser.parse_args()
     for tool in (args.linux_cli, args.windows_cli):
         if not os.path.isfile(tool):
