@@ -195,7 +195,11 @@ def make_world(rng, user):
         root, path = rng.choice(keys)
         vtype = rng.choice(["sz", "sz", "dword", "hex", "expand", "multi", "qword", "none"])
         data = rng.choice(["", "x", "C:\\KW", "%SystemDrive%\\KW", "ü" * 3, "z" * 600])
-        entries.append(("value", root, path, rng.choice(VALUE_NAMES), vtype, data))
+        name = rng.choice(VALUE_NAMES)
+        # Some through reg add, which a batch file runs: plain names and data only.
+        tool = "reg" if rng.random() < 0.4 and vtype in REG_ADD_TYPES and re.fullmatch(r"[A-Za-z0-9 _.]*", name) \
+            and re.fullmatch(r"[A-Za-z0-9 _.\\]+", path) and re.fullmatch(r"[A-Za-z0-9 :\\.]*", data) else "regedit"
+        entries.append(("value", root, path, name, vtype, data, tool))
     for _ in range(rng.randint(0, 3)):
         name = rng.choice(["KWVAR", "kwé", "KWÉ", "KW_DIR", "Kw.Sub", "KW(x)", "KWLONG"])
         win_folder = rng.choice(folders)
@@ -226,7 +230,7 @@ def reg_text(world):
     for e in world.entries:
         if e[0] == "key":
             key(e[1], e[2])
-        elif e[0] == "value":
+        elif e[0] == "value" and e[6] == "regedit":
             key(e[1], e[2]).append(value_line(e[3], e[4], e[5]))
         elif e[0] == "env":
             name, value, vtype = e[1], e[2], e[3]
@@ -235,6 +239,25 @@ def reg_text(world):
         lines.append("[%s\\%s]" % (root, path))
         lines.extend(by_key[(root, path)])
         lines.append("")
+    return "\r\n".join(lines) + "\r\n"
+
+
+REG_ADD_TYPES = {"sz": "REG_SZ", "expand": "REG_EXPAND_SZ", "dword": "REG_DWORD", "multi": "REG_MULTI_SZ"}
+REG_ADD_ROOTS = {"HKEY_CURRENT_USER": "HKCU", "HKEY_LOCAL_MACHINE": "HKLM", "HKEY_USERS": "HKU",
+                 "HKEY_CLASSES_ROOT": "HKCR"}
+
+
+def world_batch(world):
+    """The batch file that imports a world's registry: regedit, then reg add."""
+    lines = ["@echo off", "regedit /S world.reg"]
+    for e in world.entries:
+        if e[0] == "value" and e[6] == "reg":
+            root, path, name, vtype, data = e[1:6]
+            value = "/ve" if name == "" else '/v "%s"' % name
+            if vtype == "dword":
+                data = str(len(data) * 7)
+            lines.append('reg add "%s\\%s" %s /t %s /d "%s" /f >nul' % (
+                REG_ADD_ROOTS[root], path, value, REG_ADD_TYPES[vtype], data))
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -488,10 +511,11 @@ class Prefix:
                 if not os.path.lexists(full):
                     os.symlink(os.path.relpath(os.path.join(c, e[2]), os.path.dirname(full)), full)
         if world.has_registry():
-            reg = os.path.join(self.work, "world.reg")
-            with open(reg, "wb") as f:
+            with open(os.path.join(self.work, "world.reg"), "wb") as f:
                 f.write(b"\xff\xfe" + reg_text(world).encode("utf-16-le"))
-            self.run(["wine", "regedit", "/S", reg])
+            with open(os.path.join(self.work, "world.bat"), "wb") as f:
+                f.write(world_batch(world).encode("ascii"))
+            self.run(["wine", "cmd", "/c", "world.bat"], cwd=self.work)
             self.wait()
 
 
@@ -762,7 +786,8 @@ def repro_script(world, plugin, seed):
     if world.has_registry():
         out.append(printf_lines(reg_text(world), "\"$work/world.reg.txt\""))
         out.append("iconv -f UTF-8 -t UTF-16LE \"$work/world.reg.txt\" | { printf '\\377\\376'; cat; } >\"$work/world.reg\"")
-        out.append("run wine regedit /S \"$work/world.reg\"; run wineserver -w")
+        out.append(printf_lines(world_batch(world), "\"$work/world.bat\""))
+        out.append("(cd \"$work\" && run wine cmd /c world.bat); run wineserver -w")
     out.append(printf_lines(plugin.text(), "\"$work/p.cln\""))
     out.append("run \"$linux_cli\" test --prefix \"$work/prefix\" \"$work/p.cln\" >\"$work/linux.log\" || true")
     out.append("(cd \"$work\" && run wine \"$windows_cli\" test p.cln >windows.log) || true")
