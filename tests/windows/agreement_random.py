@@ -582,9 +582,12 @@ def excused_paths(world):
         if e[0] == "link":
             out.append((win_path(e[1], world.user), "link"))
         elif e[0] in ("dir", "file", "ini") and any(c in e[1].rsplit("/", 1)[-1] for c in BAD_CHARS):
-            # Wine cannot reach such a name: anything in its folder may differ.
-            out.append((win_path(e[1].rsplit("/", 1)[0], world.user) + "\\", "bad-name"))
+            out.append((win_path(e[1], world.user), "bad-name"))
     return out
+
+
+# Wine stands in for the characters Windows refuses with these.
+WINE_STAND_INS = re.compile("[\uf000-\uf0ff]")
 
 
 def line_path(line):
@@ -602,6 +605,8 @@ def excuse(line, excused):
     if path is None:
         return None
     folded = path.casefold()
+    if WINE_STAND_INS.search(path):
+        return "bad-name"
     key_line = line.strip().startswith("Deleted Key: ")
     for prefix, tag in excused:
         p = prefix.casefold()
