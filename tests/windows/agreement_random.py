@@ -797,7 +797,9 @@ def repro_script(world, plugin, seed):
     out.append("run \"$linux_cli\" test --prefix \"$work/prefix\" \"$work/p.cln\" >\"$work/linux.log\" || true")
     out.append("(cd \"$work\" && run wine \"$windows_cli\" test p.cln >windows.log) || true")
     out.append("run wineserver -w")
-    out.append("diff \"$work/linux.log\" \"$work/windows.log\"")
+    # The "Testing:" line names the plug-in by each side's own path.
+    out.append("for side in linux windows; do grep -v '^Testing: ' \"$work/$side.log\" >\"$work/$side.cmp\" || true; done")
+    out.append("diff \"$work/linux.cmp\" \"$work/windows.cmp\"")
     return "\n".join(out) + "\n"
 
 
