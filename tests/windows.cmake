@@ -71,6 +71,22 @@ if(CMAKE_CROSSCOMPILING)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement.sh ${KESTREL_LINUX_CLI}
                    $<TARGET_FILE:kestrel-cli> ${CMAKE_BINARY_DIR}/agreement)
   set_tests_properties(windows_agreement PROPERTIES LABELS windows TIMEOUT 900 SKIP_RETURN_CODE 77)
+  # The same on random worlds and plug-ins (tests/windows/agreement_random.py):
+  # a fixed set of seeds for CI, more under the label slow. A failing seed
+  # reproduces with the script's --seeds N.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    function(kestrel_agreement_random name seeds timeout)
+      add_test(NAME windows_agreement_${name}
+               COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/agreement_random.py
+                       ${KESTREL_LINUX_CLI} $<TARGET_FILE:kestrel-cli> ${CMAKE_BINARY_DIR}/agreement_${name}
+                       --seeds ${seeds})
+      set_tests_properties(windows_agreement_${name} PROPERTIES LABELS "${ARGN}" TIMEOUT ${timeout}
+                           SKIP_RETURN_CODE 77)
+    endfunction()
+    kestrel_agreement_random(random 1-12 1800 windows)
+    kestrel_agreement_random(random_slow 13-112 7200 windows slow)
+  endif()
 endif()
 
 # The editor's Qt Test suites, each a program under wine on the offscreen
