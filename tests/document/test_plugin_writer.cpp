@@ -283,13 +283,18 @@ TEST_F(PluginWriterFailure, FolderNotWritableKeepsTheOldFile) {
   ASSERT_TRUE(run.ok()) << run.failure;
   EXPECT_EQ(run.output.rfind("failed, still modified\nUnable to save the plug-in file.\n\n", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("denied"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\"" + ToUtf8(PathOf("locked/old.cln")) + "\""), std::string::npos) << run.output;
   EXPECT_EQ(dir.Read("locked/old.cln"), "old content");
 }
 #endif
 
 TEST_F(PluginWriterFailure, MissingOrReadOnlyFolder) {
-  ExpectFailedSave(PathOf("no/such/folder/x.cln"));
-  ExpectFailedSave(u"/proc/kestrel-test.cln");  // not writable, not even for root
+  // /proc is not writable, not even for root. The message names the file
+  // saved, not only its folder.
+  for (const std::u16string& path : {PathOf("no/such/folder/x.cln"), std::u16string(u"/proc/kestrel-test.cln")}) {
+    ExpectFailedSave(path);
+    EXPECT_NE(messages.warnings.at(0).find(u"\"" + path + u"\""), std::u16string::npos) << ToUtf8(messages.warnings[0]);
+  }
 }
 
 TEST_F(PluginWriterFailure, ValueThatCannotBeReadBackFailsTheSave) {

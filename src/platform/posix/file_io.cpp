@@ -309,7 +309,9 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
   std::string temp = (folder / TemporaryName(folder, target.filename().string())).string();
   Fd fd(::mkstemp(temp.data()));
   if (fd.get() < 0) {
-    return Problem{"Cannot create a temporary file in " + Quoted(folder) + ": " + ErrnoText(errno)};
+    const int error = errno;
+    return Problem{"Cannot write " + Quoted(path) + ": cannot create a temporary file in " + Quoted(folder) + ": " +
+                   ErrnoText(error)};
   }
   auto fail = [&](const std::string& what, int error) {
     ::unlink(temp.c_str());
@@ -320,7 +322,7 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
   while (done < bytes.size()) {
     ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("Cannot write " + Quoted(temp), errno);
+    if (n < 0) return fail("Cannot write " + Quoted(path), errno);
     done += size_t(n);
   }
   // The replacement keeps the owner, the permissions and the extended
@@ -336,9 +338,9 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd.get(), mode) != 0) return fail("Cannot set the permissions of " + Quoted(temp), errno);
-  if (::fsync(fd.get()) != 0) return fail("Cannot flush " + Quoted(temp), errno);
-  if (int error = fd.Close()) return fail("Cannot write " + Quoted(temp), error);
+  if (::fchmod(fd.get(), mode) != 0) return fail("Cannot set the permissions of " + Quoted(path), errno);
+  if (::fsync(fd.get()) != 0) return fail("Cannot flush " + Quoted(path), errno);
+  if (int error = fd.Close()) return fail("Cannot write " + Quoted(path), error);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("Cannot replace " + Quoted(target), errno);
 
   // Makes the rename itself durable; a failure here loses nothing already written.

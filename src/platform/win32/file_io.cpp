@@ -268,7 +268,9 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!file.valid()) {
-    return Problem{"Cannot create a temporary file in " + Quoted(folder) + ": " + ErrorText(::GetLastError())};
+    const DWORD error = ::GetLastError();
+    return Problem{"Cannot write " + Quoted(path) + ": cannot create a temporary file in " + Quoted(folder) + ": " +
+                   ErrorText(error)};
   }
   const std::wstring wide_temp = LongPath(temp.native());
   auto fail = [&](const std::string& what, DWORD error) {
@@ -281,11 +283,11 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
     DWORD written = 0;
     const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 30));
     if (!::WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr))
-      return fail("Cannot write " + Quoted(temp), ::GetLastError());
+      return fail("Cannot write " + Quoted(path), ::GetLastError());
     done += written;
   }
-  if (!::FlushFileBuffers(file.get())) return fail("Cannot flush " + Quoted(temp), ::GetLastError());
-  if (!file.Close()) return fail("Cannot write " + Quoted(temp), ::GetLastError());
+  if (!::FlushFileBuffers(file.get())) return fail("Cannot flush " + Quoted(path), ::GetLastError());
+  if (!file.Close()) return fail("Cannot write " + Quoted(path), ::GetLastError());
   // ReplaceFileW gives the new file the old one's attributes, security and
   // streams; a new target is a plain rename.
   const bool replaced = exists ? ::ReplaceFileW(wide_target.c_str(), wide_temp.c_str(), nullptr,
