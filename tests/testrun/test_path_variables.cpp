@@ -181,6 +181,11 @@ TEST_F(ResolveFixture, CandidatesAndAppPaths) {
   } cases[] = {
       {u"C:\\Missing | C:\\Program Files\\Foo", true, u"C:\\Program Files\\Foo"},
       {u"  c:\\program files\\FOO  ", true, u"c:\\program files\\FOO"},  // found without regard to case
+      // Found as Windows finds it: trailing dots and blanks go; the setting
+      // stays as written.
+      {u"C:\\Program Files\\Foo.", true, u"C:\\Program Files\\Foo."},
+      {u"\\\\?\\C:\\Program Files\\Foo.", false, u"\\\\?\\C:\\Program Files\\Foo."},
+      {u"C:\\Program Files\\Foo\\NUL", false, u"C:\\Program Files\\Foo\\NUL"},
       {u"%ProgramFiles%\\tool", true, u"C:\\Programs\\tool"},
       {u"%PATH%C:\\Program Files\\Foo", true, u"C:\\Program Files\\Foo"},
       {u"foo.exe", true, u"C:\\Program Files\\Foo"},                 // "path" with "\;" at the end

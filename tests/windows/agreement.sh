@@ -21,6 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 for tool in "$linux_cli" "$windows_cli"; do
   [ -x "$tool" ] || [ -f "$tool" ] || { echo "agreement: $tool is not built: skipped"; exit 77; }
 done
+# Absolute: the Windows run starts in a folder of the prefix.
+case $windows_cli in /*) ;; *) windows_cli=$(pwd)/$windows_cli ;; esac
 command -v wine >/dev/null 2>&1 || { echo "agreement: wine is not installed: skipped"; exit 77; }
 
 rm -rf "$work"

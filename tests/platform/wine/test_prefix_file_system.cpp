@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
-#include <map>
 
 #include "platform/text.h"
 #include "platform/wine/prefix_file_system.h"
@@ -56,20 +56,32 @@ TEST(PrefixFileSystem, ExactSpellingWinsOverOtherCases) {
 
   EXPECT_TRUE(files.Attributes(u"C:\\Data\\logs\\b"));
   EXPECT_FALSE(files.Attributes(u"C:\\Data\\logs\\a"));
-  // No exact match: the first in the host's order, as Wine takes it.
-  std::string first;
-  for (const fs::directory_entry& entry : fs::directory_iterator(prefix.DriveC() / "Data")) {
-    first = entry.path().filename().string();
-    break;
+}
+
+// Without an exact match, the first folder of that name in the host's order
+// is taken, as Wine takes it, not the first in listing order.
+TEST(PrefixFileSystem, NoExactMatchTakesTheFirstInTheHostsOrder) {
+  PrefixBuilder prefix;
+  // Spellings are added until the host's first is not the listing's first,
+  // so that the two orders tell apart.
+  const std::string spellings[] = {"LOGS", "logs", "Logs", "lOGS", "LoGs", "lOgS", "LOGs", "logS"};
+  std::string host_first, listing_first;
+  for (const std::string& spelling : spellings) {
+    prefix.AddFile("Data/" + spelling + "/" + spelling + ".log", "x");
+    host_first = fs::directory_iterator(prefix.DriveC() / "Data")->path().filename().string();
+    listing_first = std::min(listing_first.empty() ? spelling : listing_first, spelling);
+    if (host_first != listing_first) break;
   }
-  auto host = files.HostPath(u"C:\\data\\lOgS");
+  ASSERT_NE(host_first, listing_first);
+  PrefixFileSystem files(prefix.Root());
+
+  auto host = files.HostPath(u"C:\\data\\lOGs");
   ASSERT_TRUE(host);
-  EXPECT_EQ(host->filename(), first);
+  EXPECT_EQ(host->filename(), host_first);
+  EXPECT_TRUE(files.Attributes(u"C:\\data\\lOGs\\" + FromUtf8(host_first) + u".log"));
   std::vector<FolderEntry> entries;
-  ASSERT_TRUE(files.ListFolder(u"C:\\data\\lOgS", entries));
-  EXPECT_EQ(entries.size(), 3u);
-  const std::map<std::string, std::u16string> file_in = {{"LOGS", u"a"}, {"logs", u"b"}, {"Logs", u"c"}};
-  EXPECT_TRUE(files.Attributes(u"C:\\data\\lOgS\\" + file_in.at(first)));
+  ASSERT_TRUE(files.ListFolder(u"C:\\DATA\\lOGs", entries));
+  EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", FromUtf8(host_first) + u".log"}));
 }
 
 // Paths are taken apart as Windows takes them before the disk is looked at:
@@ -137,7 +149,9 @@ TEST(PrefixFileSystem, WindowsPathRulesReachTheDisk) {
     SCOPED_TRACE(ToUtf8(c.folder));
     std::vector<FolderEntry> entries;
     EXPECT_EQ(files.ListFolder(c.folder, entries), !c.listed.empty());
-    if (!c.listed.empty()) EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", std::u16string(c.listed)}));
+    if (!c.listed.empty()) {
+      EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", std::u16string(c.listed)}));
+    }
     EXPECT_EQ(files.Locate(c.folder).empty(), c.listed.empty());
   }
 
