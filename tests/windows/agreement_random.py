@@ -879,7 +879,11 @@ def main():
                 len(small_world.entries), len(small_plugin.actions()), name))
             print(script)
     prefix.run(["wineserver", "-k"])
-    return 1 if failures else 0
+    if failures:
+        return 1
+    # A prefix is large; kept only when there is something to look at.
+    shutil.rmtree(args.work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":
