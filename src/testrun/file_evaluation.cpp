@@ -34,7 +34,7 @@ bool TakeSwitch(std::u16string& text, std::u16string_view token) {
 
 // Takes "/X:pattern|pattern..." out of the text and gives its patterns.
 std::vector<std::u16string> TakeExclusions(std::u16string& text) {
-  size_t at = text.find(u"/X");
+  size_t at = text.find(kExclusionsSwitch);
   if (at == std::u16string::npos) return {};
   size_t end = text.find(u' ', at);
   std::u16string exclusion = text.substr(at, end == std::u16string::npos ? end : end - at);
@@ -52,10 +52,10 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
                         RunStop stop) {
   std::u16string text(action_string);
   const std::vector<std::u16string> exclusions = TakeExclusions(text);
-  const bool subfolders = TakeSwitch(text, u"/S");
-  const bool empty_path = TakeSwitch(text, u"/E");
-  const bool remove_folder = TakeSwitch(text, u"/R");
-  const bool clean_subfolders = TakeSwitch(text, u"/C");
+  const bool subfolders = TakeSwitch(text, kSubfoldersSwitch);
+  const bool empty_path = TakeSwitch(text, kEmptyPathSwitch);
+  const bool remove_folder = TakeSwitch(text, kRemoveFolderSwitch);
+  const bool clean_subfolders = TakeSwitch(text, kCleanSubfoldersSwitch);
   text = Trim(text);
   ExpandPathVariables(text, path_value, system);
 
@@ -64,7 +64,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
   const std::u16string folder = text.substr(0, slash);
   const std::vector<std::u16string> patterns = SplitList(std::u16string_view(text).substr(slash + 1), u'|');
 
-  if (StartsWithNoCase(text, u"INIFILE")) {
+  if (StartsWithIniKeyword(text)) {
     EvaluateIniAction(results, files, text);
     return true;
   }
@@ -90,7 +90,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
 }
 
 void EvaluateIniAction(CTestResults& results, const FileSystem& files, std::u16string_view action_text) {
-  const std::u16string value = ValueAfterKeyword(action_text, u"INIFILE");
+  const std::u16string value = ValueAfterKeyword(action_text, kIniKeyword);
   std::u16string_view v = value;
   std::u16string_view file_part, rest = v;
   if (size_t bar = v.find(u'|'); bar != std::u16string_view::npos) {

@@ -22,11 +22,6 @@ struct TestWorld {
   const SystemInfo& system;
 };
 
-// Buffers the run reads the plug-in file with, in characters.
-constexpr int kGroupLineChars = 1024;
-constexpr int kActionChars = 1024;
-constexpr int kPathSettingChars = 260;
-
 // Resets `results`, adds the heading, everything EvaluatePlugin adds and the
 // totals, then notifies the end of the run. Runs on the calling thread; a stop
 // request ends the evaluation early with "Error: Test run stopped", and the log
