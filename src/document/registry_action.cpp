@@ -19,7 +19,14 @@ std::u16string ComposeRegAction(const REGACTION& action) {
 
 bool ParseRegAction(std::u16string_view text, REGACTION& action) {
   std::optional<RegistryAction> read = ReadRegistryAction(text);
-  if (!read) return false;
+  if (!read) {
+    // Every verb was tried and found without a remainder: the record shows the last one.
+    if (!Trim(text).empty()) {
+      action.verb = kRegVerbs.back().name;
+      action.remainder.clear();
+    }
+    return false;
+  }
   action.verb = VerbName(read->verb);
   action.remainder = std::move(read->remainder);
   action.has_value = InfoOf(read->verb).has_value;
