@@ -1,5 +1,6 @@
 #include "format/actions.h"
 
+#include "format/switches.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -95,34 +96,47 @@ std::optional<RegistryAction> ReadRegistryAction(std::u16string_view text) {
 
 namespace {
 
-// Removes every occurrence of `token` from `text`; true when there was one.
+// Removes every occurrence of `token`, scanning the text once from the left;
+// true when there was one.
 bool RemoveAll(std::u16string& text, std::u16string_view token) {
-  bool found = false;
-  for (size_t at = text.find(token); at != std::u16string::npos; at = text.find(token, at)) {
-    text.erase(at, token.size());
-    found = true;
-  }
-  return found;
+  if (token.empty() || text.find(token) == std::u16string::npos) return false;
+  std::u16string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t at; (at = text.find(token, from)) != std::u16string::npos; from = at + token.size())
+    out.append(text, from, at - from);
+  out.append(text, from, std::u16string::npos);
+  text = std::move(out);
+  return true;
 }
 
 }  // namespace
 
+FileSwitches TakeSwitches(std::u16string& text) {
+  FileSwitches switches;
+  if (const size_t x = text.find(kExclusionsSwitch); x != std::u16string::npos) {
+    const size_t end = text.find(u' ', x);
+    const std::u16string token = text.substr(x, end == std::u16string::npos ? std::u16string::npos : end - x);
+    RemoveAll(text, token);
+    const size_t colon = token.find(u':');
+    switches.exclusions = colon == std::u16string::npos ? token : token.substr(colon + 1);
+  }
+  switches.subfolders = RemoveAll(text, kSubfoldersSwitch);
+  switches.empty_path = RemoveAll(text, kEmptyPathSwitch);
+  switches.remove_folder = RemoveAll(text, kRemoveFolderSwitch);
+  switches.clean_subfolders = RemoveAll(text, kCleanSubfoldersSwitch);
+  return switches;
+}
+
 std::optional<std::variant<FileFolderAction, IniAction>> ReadFileFolderAction(std::u16string_view text) {
   std::u16string s = Trim(text);
   FileFolderAction action;
-
-  const size_t x = s.find(kExclusionsSwitch);
-  if (x != std::u16string::npos) {
-    const size_t end = s.find(u' ', x);
-    const std::u16string token = s.substr(x, end == std::u16string::npos ? std::u16string::npos : end - x);
-    RemoveAll(s, token);
-    const size_t colon = token.find(u':');
-    action.exclusions = colon == std::u16string::npos ? token : token.substr(colon + 1);
-  }
-  action.subfolders = RemoveAll(s, kSubfoldersSwitch);
-  action.empty_path = RemoveAll(s, kEmptyPathSwitch);
-  action.remove_folder = RemoveAll(s, kRemoveFolderSwitch);
-  action.clean_subfolders = RemoveAll(s, kCleanSubfoldersSwitch);
+  FileSwitches switches = TakeSwitches(s);
+  action.exclusions = std::move(switches.exclusions).value_or(std::u16string());
+  action.subfolders = switches.subfolders;
+  action.empty_path = switches.empty_path;
+  action.remove_folder = switches.remove_folder;
+  action.clean_subfolders = switches.clean_subfolders;
 
   s = Trim(s);
   const size_t slash = s.rfind(u'\\');

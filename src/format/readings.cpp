@@ -55,18 +55,13 @@ std::optional<GroupSectionEnd> ReadRunGroups(const IniFile& ini, const KindSecti
     if (visit.group) visit.group(n, line, *group);
     if (!group->enabled) continue;
 
-    std::u16string_view rest = group->members;
-    while (true) {
-      const size_t comma = rest.find(u',');
-      const std::u16string member = Trim(rest.substr(0, comma));
-      rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
+    for (std::u16string_view member : RunMembers(group->members)) {
       const int k = ini.ReadString(kind.actions, member, kNullText, limits.run_buffer, action);
       RunRead read{member, !IsNullLine(action) && k >= 0 && limits.RunTakesAction(size_t(k)), {}};
       if (read.read) read.text = action;
       const RunNext next = visit.member(read);
       if (next == RunNext::kStop) return std::nullopt;
       if (next == RunNext::kNextGroup) break;
-      if (comma == std::u16string_view::npos || rest.empty()) break;
     }
   }
 }
