@@ -84,7 +84,7 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
 }  // namespace
 
 std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank,
-                                           const FormatLimits& limits) {
+                                            const FormatLimits& limits) {
   const std::pair<std::u16string_view, const std::u16string*> fields[] = {
       {kDescriptionKey, &document.description}, {kProviderKey, &document.provider}, {kVersionKey, &document.version}};
   for (const auto& [name, value] : fields) {
@@ -104,9 +104,9 @@ Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedLis
                                const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
   const std::pair<std::u16string_view, const std::u16string*> extras[] = {
-      {kNameKey, &document.name},     {kPathKey, &document.path},       {kIconKey, &document.icon},
-      {kPathMustExistKey, &document.path_must_exist}, {kVerifyKey, &document.verify},
-      {kWarningKey, &document.warning},
+      {kNameKey, &document.name},     {kPathKey, &document.path},
+      {kIconKey, &document.icon},     {kPathMustExistKey, &document.path_must_exist},
+      {kVerifyKey, &document.verify}, {kWarningKey, &document.warning},
   };
   for (const auto& [key, value] : extras)
     if (!value->empty()) writes.Put(kSettingsSection, key, *value);

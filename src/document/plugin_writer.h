@@ -30,7 +30,7 @@ enum class BlankHeader {
 // Why Description, Provider or Version cannot be saved as they stand, naming
 // the field; nullopt when they can.
 std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank,
-                                           const FormatLimits& limits = kFormatLimits);
+                                            const FormatLimits& limits = kFormatLimits);
 
 // Where a save puts each action: its section ("REGISTRY" or "DISK"), its key
 // number there and the text written. One per action, in document order.

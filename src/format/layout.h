@@ -25,8 +25,7 @@ inline constexpr std::u16string_view kVerifyKey = u"VERIFY";
 inline constexpr std::u16string_view kWarningKey = u"WARNING";
 
 // The three header values the editor needs, in the order it reads them.
-inline constexpr std::array<std::u16string_view, 3> kRequiredHeaderKeys = {kDescriptionKey, kVersionKey,
-                                                                           kProviderKey};
+inline constexpr std::array<std::u16string_view, 3> kRequiredHeaderKeys = {kDescriptionKey, kVersionKey, kProviderKey};
 
 // What a missing group line or action reads as in the test run, and a group
 // line that ends its section when it says so.

@@ -42,7 +42,7 @@ bool RunSkipsEncrypted(int encrypted) { return encrypted == 1; }
 bool ReadShowGroups(const IniFile& ini) { return ini.ReadInt(kSettingsSection, kHideOptionKey, 0) == 0; }
 
 std::optional<GroupSectionEnd> ReadRunGroups(const IniFile& ini, const KindSections& kind, const RunVisitor& visit,
-                                            const FormatLimits& limits) {
+                                             const FormatLimits& limits) {
   std::u16string line;
   std::u16string action;  // read buffer, reused
   for (int n = 0;; ++n) {

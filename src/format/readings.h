@@ -73,7 +73,7 @@ struct RunVisitor {
 // The group loop over one kind's sections. Returns where it stopped; nullopt
 // when the visitor asked to stop.
 std::optional<GroupSectionEnd> ReadRunGroups(const IniFile& ini, const KindSections& kind, const RunVisitor& visit,
-                                            const FormatLimits& limits = kFormatLimits);
+                                             const FormatLimits& limits = kFormatLimits);
 
 // The PATH setting as the run reads it: default NULL, cut to its buffer.
 std::u16string ReadRunPathSetting(const IniFile& ini, const FormatLimits& limits = kFormatLimits);

@@ -28,8 +28,8 @@ class ActionChecks {
     if (!limits_.RunTakesAction(text.size())) {
       Report(Severity::kError, "action-too-long",
              u"an action of " + Grouped(long(text.size())) + (text.size() == 1 ? u" character" : u" characters") +
-                 u": the test run reads only actions of " + Grouped(long(FormatLimits::kShortestRunAction)) +
-                 u" to " + Grouped(long(limits_.LongestRunAction())) + u" characters and reports " + ReadError());
+                 u": the test run reads only actions of " + Grouped(long(FormatLimits::kShortestRunAction)) + u" to " +
+                 Grouped(long(limits_.LongestRunAction())) + u" characters and reports " + ReadError());
     }
     const ParsedAction parsed = ParseAction(text);
     const bool registry_section = kind_.kind == kRegistryKind;

@@ -75,8 +75,7 @@ void CheckGroupSection(const IniFile& ini, const LintKind& kind, LintProblems& o
 }
 
 // Where the test run's buffer cuts a group line that the editor reads whole.
-void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, const FormatLimits& limits,
-                        LintProblems& out) {
+void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, const FormatLimits& limits, LintProblems& out) {
   const size_t kept = limits.RunGroupLineChars();
   if (group.text.size() <= kept) return;
   std::u16string message = GroupName(group) + u": a line of " + Grouped(long(group.text.size())) +

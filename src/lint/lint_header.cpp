@@ -51,21 +51,20 @@ void CheckRequired(const IniFile& ini, std::u16string_view key, const FormatLimi
 
 void CheckHeader(const IniFile& ini, const FormatLimits& limits, LintProblems& out) {
   if (!ini.HasSection(kSettingsSection)) {
-    out.push_back(MakeProblem(0, Severity::kError, "header",
-                              u"no " + SettingsName() +
-                                  u" section: the editor refuses the file (\"Error reading file\")"));
+    out.push_back(
+        MakeProblem(0, Severity::kError, "header",
+                    u"no " + SettingsName() + u" section: the editor refuses the file (\"Error reading file\")"));
     return;
   }
   for (std::u16string_view key : kRequiredHeaderKeys) CheckRequired(ini, key, limits, out);
 
   const int encrypted = ReadEncrypted(ini);
   if (encrypted != 0) {
-    out.push_back(MakeProblem(
-        ini.KeyLine(kSettingsSection, kEncryptedKey), Severity::kError, "header",
-        std::u16string(kEncryptedKey) + u" reads as " + FormatDecimal(encrypted) +
-            u": the editor refuses the file (\"Cannot edit encrypted plug-ins\")" +
-            (RunSkipsEncrypted(encrypted) ? u" and the test run evaluates nothing"
-                                          : u", while the test run still runs it")));
+    out.push_back(MakeProblem(ini.KeyLine(kSettingsSection, kEncryptedKey), Severity::kError, "header",
+                              std::u16string(kEncryptedKey) + u" reads as " + FormatDecimal(encrypted) +
+                                  u": the editor refuses the file (\"Cannot edit encrypted plug-ins\")" +
+                                  (RunSkipsEncrypted(encrypted) ? u" and the test run evaluates nothing"
+                                                                : u", while the test run still runs it")));
   }
 
   if (const std::optional<std::u16string> path = ini.Value(kSettingsSection, kPathKey);

@@ -58,7 +58,7 @@ struct LintKind {
   std::vector<LintGroup> groups;       // the group lines both readers take
   int group_stop = 0;                  // the key where the editor stopped reading the group lines
   GroupStop stop_reason = GroupStop::kMissing;
-  GroupSectionEnd run_groups_end;      // where the test run stopped reading them
+  GroupSectionEnd run_groups_end;  // where the test run stopped reading them
 
   // The action whose key is `key`, found by its number (the actions are in
   // number order, and a plain number names one key only); null when none.

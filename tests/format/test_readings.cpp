@@ -19,9 +19,8 @@ TEST(FormatLimits, WhatEachReaderTakes) {
     bool action;  // the test run takes an action string this long
   };
   const Case cases[] = {
-      {0, false, false},   {1, true, false},     {2, true, true},       {510, true, true},
-      {511, false, true},  {1021, false, true},  {1022, false, false},  {1023, false, false},
-      {5000, false, false},
+      {0, false, false},   {1, true, false},     {2, true, true},      {510, true, true},    {511, false, true},
+      {1021, false, true}, {1022, false, false}, {1023, false, false}, {5000, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chars);
@@ -100,9 +99,8 @@ TEST(RunReading, CutsLinesAndActionsToItsBuffer) {
   EXPECT_EQ(end->why, GroupsEnd::kBroken);
   const std::vector<std::string> expected = {
       "group 0 A<1>0,1,2,9,222",  // 15 characters of 17
-      "0=DELKEY=x\\y", "1 unread",  "2 unread", "9 unread", "222 unread",
-      "group 1 B<0>0 off",
-      "group 2 C<1>,0", " unread", "0=DELKEY=x\\y",
+      "0=DELKEY=x\\y",           "1 unread",       "2 unread", "9 unread",      "222 unread",
+      "group 1 B<0>0 off",       "group 2 C<1>,0", " unread",  "0=DELKEY=x\\y",
   };
   EXPECT_EQ(log.lines, expected);
 

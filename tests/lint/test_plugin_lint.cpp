@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lint/lint_report.h"
 #include "format/limits.h"
+#include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
@@ -197,9 +197,8 @@ TEST_F(PluginLint, ProblemsNameTheirActionAndSuggestAReplacement) {
 // Lint judges lengths by the readers' buffers: the same file checked against
 // other buffers tells of the cuts those would make.
 TEST_F(PluginLint, ProblemsFollowTheReadersLimits) {
-  const IniFile ini = IniFile::FromText("p.cln", FromUtf8(With([](Parts& p) {
-                                          p.settings = "Description=Removes logs\nProvider=p\nVersion=1\n";
-                                        })));
+  const IniFile ini = IniFile::FromText(
+      "p.cln", FromUtf8(With([](Parts& p) { p.settings = "Description=Removes logs\nProvider=p\nVersion=1\n"; })));
   ASSERT_EQ(Gcc(LintProfile(ini)), "");
   struct LimitCase {
     FormatLimits limits;
