@@ -28,6 +28,7 @@ set(windows_suite_platform
     platform/test_text.cpp platform/test_text_encoding.cpp)
 file(GLOB windows_native_tests CONFIGURE_DEPENDS platform/win32/*.cpp)
 list(APPEND windows_suite_platform ${windows_native_tests})
+file(GLOB windows_suite_format CONFIGURE_DEPENDS format/*.cpp)
 file(GLOB windows_suite_document CONFIGURE_DEPENDS document/*.cpp)
 set(windows_suite_lint lint/test_plugin_lint.cpp)
 set(windows_suite_testrun testrun/test_registry_evaluation.cpp testrun/test_run_results.cpp
@@ -43,7 +44,7 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(windows_wine_prefix PROPERTIES FIXTURES_SETUP windows_prefix LABELS core TIMEOUT 600)
 endif()
 
-foreach(suite platform document lint testrun)
+foreach(suite platform format document lint testrun)
   add_executable(kestrel_${suite}_tests ${windows_suite_${suite}})
   target_link_libraries(kestrel_${suite}_tests PRIVATE kestrel_test_support GTest::gtest_main)
   target_compile_definitions(kestrel_${suite}_tests PRIVATE KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

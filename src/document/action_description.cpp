@@ -5,24 +5,16 @@
 namespace kestrel {
 
 std::u16string DescribeRegAction(const REGACTION& action, bool details) {
-  struct Row { const char16_t* verb; const char16_t* text; bool with_value; };
-  static const Row rows[] = {
-      {u"DELVAL", u"Delete Value", true},
-      {u"DELKEY", u"Delete Key", false},
-      {u"DELLIST", u"Delete Value list with Pattern", true},
-      {u"DELKLIST", u"Delete Keylist with Pattern", true},
-      {u"EMPTYKEY", u"Empty Key", false},
-  };
-  for (const Row& row : rows) {
-    if (!EqualsNoCase(action.verb, row.verb)) continue;
-    std::u16string out = row.text;
-    if (details) {
-      out += u": " + action.remainder;
-      if (row.with_value) out += u"\\" + action.value_name;
-    }
-    return out;
+  const std::optional<RegVerb> verb = VerbOf(action);
+  if (!verb) return {};
+  static constexpr std::u16string_view kTexts[] = {u"Delete Value", u"Delete Key", u"Delete Value list with Pattern",
+                                                   u"Delete Keylist with Pattern", u"Empty Key"};
+  std::u16string out(kTexts[size_t(*verb)]);
+  if (details) {
+    out += u": " + action.remainder;
+    if (InfoOf(*verb).has_value) out += u"\\" + action.value_name;
   }
-  return {};
+  return out;
 }
 
 std::u16string DescribeDiskAction(const DISKACTION& action, bool details) {

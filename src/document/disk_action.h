@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/actions.h"
+
 namespace kestrel {
 
 struct DISKACTION {

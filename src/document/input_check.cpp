@@ -62,8 +62,9 @@ InputRefusal NotAsShown(InputField field) {
 }
 
 InputField ValueField(std::u16string_view verb) {
-  if (EqualsNoCase(verb, u"DELLIST")) return InputField::kValuesPrefix;
-  if (EqualsNoCase(verb, u"DELKLIST")) return InputField::kSubkeysPrefix;
+  const std::optional<RegVerb> found = FindVerbNamed(verb);
+  if (found == RegVerb::kDeleteValueList) return InputField::kValuesPrefix;
+  if (found == RegVerb::kDeleteKeyList) return InputField::kSubkeysPrefix;
   return InputField::kValueName;
 }
 
@@ -140,7 +141,8 @@ std::optional<InputRefusal> CheckDiskAction(const DISKACTION& action) {
   // out whole before switches are looked for, so it may hold them.
   for (const Field& f : fields) {
     if (f.id == InputField::kExclusions) continue;
-    for (const char16_t* sw : {u"/X", u"/S", u"/E", u"/R", u"/C"})
+    for (std::u16string_view sw :
+         {kExclusionsSwitch, kSubfoldersSwitch, kEmptyPathSwitch, kRemoveFolderSwitch, kCleanSubfoldersSwitch})
       if (f.text.find(sw) != std::u16string_view::npos)
         return Refuse(f.id, u" cannot hold \"" + std::u16string(sw) +
                                 u"\": the plug-in file would read it as a switch of the action.");
@@ -151,8 +153,9 @@ std::optional<InputRefusal> CheckDiskAction(const DISKACTION& action) {
         return Refuse(f.id, u" cannot hold \"|\": the plug-in file separates INI file, section and key with it.");
   } else {
     const std::u16string_view path = fields.front().text;
-    if (StartsWithNoCase(Trim(path), u"INIFILE"))
-      return Refuse(InputField::kPath, u" cannot begin with \"INIFILE\": the plug-in file would read an INI action.");
+    if (StartsWithIniKeyword(Trim(path)))
+      return Refuse(InputField::kPath, u" cannot begin with \"" + std::u16string(kIniKeyword) +
+                                           u"\": the plug-in file would read an INI action.");
     if (shown.empty_path && path.find(u'\\') == std::u16string_view::npos)
       return Refuse(InputField::kPath,
                     u" needs a \"\\\" (such as C:\\Temp): without one the plug-in file would hold no action.");

@@ -10,35 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "format/readings.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
 namespace kestrel {
 namespace {
 
-constexpr int kBufferChars = 512;
-
-// A header string as the old fixed buffer read it: a value that fills the
-// buffer counts as too long, a missing or empty one as absent.
-bool ReadHeaderString(const IniFile& ini, std::u16string_view key, std::u16string& out) {
-  const int n = ini.ReadString(u"Settings", key, u"", kBufferChars, out);
-  return n >= 1 && n < kBufferChars - 1;
-}
-
-std::u16string ReadWhole(const IniFile& ini, std::u16string_view section, std::u16string_view key) {
-  return ini.Value(section, key).value_or(std::u16string());
+std::u16string ReadWhole(const IniFile& ini, std::u16string_view key) {
+  return ini.Value(kSettingsSection, key).value_or(std::u16string());
 }
 
 // Action strings are read whole, however long: a long one must survive an
 // open and save. The section ends at the first missing or blank key.
-void ReadActions(const IniFile& ini, std::u16string_view section, int kind, std::vector<ACTION>& actions) {
-  for (int k = 0;; ++k) {
-    const std::optional<std::u16string> value = ini.Value(section, FormatDecimal(k));
-    if (!value) return;
-    std::u16string text = Trim(*value);
-    if (text.empty()) return;
-    actions.push_back(ACTION{std::move(text), kind, k});
-  }
+void ReadActions(const IniFile& ini, const KindSections& sections, std::vector<ACTION>& actions) {
+  ReadEditorActions(ini, sections.actions, [&](int k, std::u16string_view value) {
+    actions.push_back(ACTION{Trim(value), sections.kind, k});
+  });
 }
 
 // The kind of section an action is saved in: the kind it parses as, else the
@@ -90,40 +78,23 @@ CActionArray InDocumentOrder(std::vector<ACTION>& read, ParsedActions& parsed) {
 }
 
 // Group lines, read whole so that no member list is cut.
-void ReadGroupLines(const IniFile& ini, std::u16string_view section, int kind, CGroupedList& list,
+void ReadGroupLines(const IniFile& ini, const KindSections& sections, CGroupedList& list,
                     std::vector<std::u16string>& member_lists, MessageSink& messages) {
-  for (int k = 0;; ++k) {
-    const std::u16string line = ini.Value(section, FormatDecimal(k)).value_or(u"NULL");
-    if (EqualsNoCase(line, u"NULL")) return;
-    const size_t open = line.find(u'<');
-    if (open == std::u16string::npos) {
-      messages.Warning(u"Error reading groups");
-      return;
-    }
-    const size_t close = line.find(u'>', open + 1);
-    if (close == std::u16string::npos) {
-      messages.Warning(u"Error reading groups");
-      return;
-    }
-    const bool checked = !EqualsNoCase(Trim(std::u16string_view(line).substr(open + 1, close - open - 1)), u"0");
-    const int id = GroupIdForKey(k, kind);
-    // The name ends at the first "<"; a ">" before it already starts the
-    // member list (the test run reads the line so), so the name ends there
-    // too. A name holding ">" could not be written back without changing
-    // which actions its line names.
-    const size_t name_end = std::min(open, line.find(u'>'));
-    list.AddGroup(id, list.GroupCount(), std::u16string_view(line).substr(0, name_end));
-    list.SetGroupChecked(id, checked);
-    // After the first ">" of the whole line, as the test run reads it too.
-    member_lists.push_back(line.substr(line.find(u'>') + 1));
-  }
+  const GroupSectionEnd end =
+      ReadEditorGroupLines(ini, sections.groups, [&](int k, std::u16string_view, const GroupLine& group) {
+        const int id = GroupIdForKey(k, sections.kind);
+        list.AddGroup(id, list.GroupCount(), group.name);
+        list.SetGroupChecked(id, group.enabled);
+        member_lists.emplace_back(group.members);
+      });
+  if (end.why == GroupsEnd::kBroken) messages.Warning(u"Error reading groups");
 }
 
 // Number -> group id of the first member list naming it.
 std::unordered_map<int, int> GroupsOfNumbers(const std::vector<std::u16string>& member_lists, int kind) {
   std::unordered_map<int, int> groups;
   for (size_t i = 0; i < member_lists.size(); ++i)
-    for (const std::u16string& item : SplitList(member_lists[i], u','))
+    for (std::u16string_view item : EditorMembers(member_lists[i]))
       groups.try_emplace(ParseDecimal(item), GroupIdForKey(int(i), kind));
   return groups;
 }
@@ -138,7 +109,7 @@ int GroupOf(const std::unordered_map<int, int>& groups, int number, int kind) {
 void CollectChecked(const std::vector<std::u16string>& member_lists, int kind,
                     const std::map<std::pair<int, int>, int>& first_action, std::vector<int>& checked) {
   for (const std::u16string& list : member_lists)
-    for (const std::u16string& item : SplitList(list, u',')) {
+    for (std::u16string_view item : EditorMembers(list)) {
       auto it = first_action.find({kind, ParseDecimal(item)});
       if (it != first_action.end()) checked.push_back(it->second);
     }
@@ -245,10 +216,13 @@ enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActi
 // The refusals the header decides, in their order; the three strings it
 // needs go to `file`.
 Refusal HeaderRefusal(const IniFile& ini, ReadFile& file) {
-  if (ini.ReadInt(u"Settings", u"Encrypted", 0) != 0) return Refusal::kEncrypted;
-  if (!ReadHeaderString(ini, u"Description", file.description) || !ReadHeaderString(ini, u"Version", file.version) ||
-      !ReadHeaderString(ini, u"Provider", file.provider))
-    return Refusal::kHeader;
+  if (ReadEncrypted(ini) != 0) return Refusal::kEncrypted;
+  std::u16string* const fields[] = {&file.description, &file.version, &file.provider};
+  for (size_t i = 0; i < kRequiredHeaderKeys.size(); ++i) {
+    std::optional<std::u16string> value = ReadEditorHeader(ini, kRequiredHeaderKeys[i]);
+    if (!value) return Refusal::kHeader;
+    *fields[i] = std::move(*value);
+  }
   return Refusal::kNone;
 }
 
@@ -270,16 +244,16 @@ std::u16string_view RefusalText(Refusal refusal) {
 Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
   if (const Refusal refusal = HeaderRefusal(ini, file); refusal != Refusal::kNone) return refusal;
   // Read whole: a value cut here would be saved cut.
-  file.path = ReadWhole(ini, u"Settings", u"PATH");
-  file.icon = ReadWhole(ini, u"Settings", u"ICON");
-  file.name = ReadWhole(ini, u"Settings", u"NAME");
-  file.path_must_exist = ReadWhole(ini, u"Settings", u"PATHMUSTEXIST");
-  file.verify = ReadWhole(ini, u"Settings", u"VERIFY");
-  file.warning = ReadWhole(ini, u"Settings", u"WARNING");
-  file.show_groups = ini.ReadInt(u"Settings", u"HIDEOPTION", 0) == 0;
+  file.path = ReadWhole(ini, kPathKey);
+  file.icon = ReadWhole(ini, kIconKey);
+  file.name = ReadWhole(ini, kNameKey);
+  file.path_must_exist = ReadWhole(ini, kPathMustExistKey);
+  file.verify = ReadWhole(ini, kVerifyKey);
+  file.warning = ReadWhole(ini, kWarningKey);
+  file.show_groups = ReadShowGroups(ini);
   std::vector<ACTION> sections;
-  ReadActions(ini, u"DISK", kFileFolderKind, sections);
-  ReadActions(ini, u"REGISTRY", kRegistryKind, sections);
+  ReadActions(ini, kFileFolderSections, sections);
+  ReadActions(ini, kRegistrySections, sections);
   file.actions = InDocumentOrder(sections, file.parsed);
   return file.actions.empty() ? Refusal::kNoActions : Refusal::kNone;
 }
@@ -302,8 +276,8 @@ void FillDocument(ActionsList& actions, const IniFile& ini, ReadFile& file, cons
     list.RemoveAllGroups();
     list.ClearGroupRecords();
     list.EnableGroupView(true);
-    ReadGroupLines(ini, u"REG_OPTION", kRegistryKind, list, doc.registry_member_lists, messages);
-    ReadGroupLines(ini, u"DISK_OPTION", kFileFolderKind, list, doc.file_folder_member_lists, messages);
+    ReadGroupLines(ini, kRegistrySections, list, doc.registry_member_lists, messages);
+    ReadGroupLines(ini, kFileFolderSections, list, doc.file_folder_member_lists, messages);
     if (!list.HasGroup(kDefaultRegistryGroup))
       AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", list.GroupCount());
     if (!list.HasGroup(kDefaultFileFolderGroup))
@@ -369,7 +343,7 @@ Result<void> ReaderTakes(const IniFile& ini) {
   if (refusal == Refusal::kNone) {
     // ReadActions finds no action when key 0 of both sections is missing or blank.
     refusal = Refusal::kNoActions;
-    for (std::u16string_view section : {u"DISK", u"REGISTRY"})
+    for (std::u16string_view section : {kFileFolderSections.actions, kRegistrySections.actions})
       if (const auto first = ini.ValueView(section, u"0"); first && !Trim(*first).empty()) refusal = Refusal::kNone;
   }
   if (refusal == Refusal::kNone) return {};

@@ -8,6 +8,8 @@
 
 #include "document/action_text.h"
 #include "document/plugin_reader.h"
+#include "format/group_line.h"
+#include "format/layout.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -43,7 +45,7 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions) {
     bool registry = parsed.kind == ActionClass::kRegistry;
     if (parsed.kind == ActionClass::kNone) registry = actions[i].kind == kRegistryKind;
     SavedAction& s = saved[size_t(i)];
-    s.section = registry ? u"REGISTRY" : u"DISK";
+    s.section = SectionsOf(registry ? kRegistryKind : kFileFolderKind).actions;
     s.key = registry ? registry_keys++ : disk_keys++;
     s.text = SavedActionText(actions[i].text, parsed);
   }
@@ -59,7 +61,7 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
   for (int row = 0; row < list.RowCount(); ++row) rows_of_group[list.GetItemGroup(row)].push_back(row);
 
   for (int kind : {kRegistryKind, kFileFolderKind}) {
-    const char16_t* section = kind == kRegistryKind ? u"REG_OPTION" : u"DISK_OPTION";
+    const std::u16string_view section = SectionsOf(kind).groups;
     int key = 0;
     for (int p = 0; p < list.GroupCount(); ++p) {
       const int id = list.GroupIdAt(p);
@@ -74,23 +76,22 @@ void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& s
         if (!members.empty()) members += u',';
         members += FormatDecimal(saved[size_t(index)].key);
       }
-      const std::u16string line = list.GroupTitle(id) + u"<" + (list.GroupChecked(id) ? u"1" : u"0") + u">" + members;
-      writes.Put(section, FormatDecimal(key++), line);
+      writes.Put(section, FormatDecimal(key++), ComposeGroupLine(list.GroupTitle(id), list.GroupChecked(id), members));
     }
   }
 }
 
 }  // namespace
 
-Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank) {
-  const std::pair<const char*, const std::u16string*> fields[] = {
-      {"Description", &document.description}, {"Provider", &document.provider}, {"Version", &document.version}};
+Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank, const FormatLimits& limits) {
+  const std::pair<std::u16string_view, const std::u16string*> fields[] = {
+      {kDescriptionKey, &document.description}, {kProviderKey, &document.provider}, {kVersionKey, &document.version}};
   for (const auto& [name, value] : fields) {
-    const std::string field = name;
+    const std::string field = ToUtf8(name);
     if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
       return Problem{field + " cannot be empty"};
-    if (value->size() >= kLongHeaderChars)
-      return Problem{field + " cannot be longer than " + std::to_string(kLongHeaderChars - 1) +
+    if (value->size() > limits.LongestHeader())
+      return Problem{field + " cannot be longer than " + std::to_string(limits.LongestHeader()) +
                      " characters: a longer one makes the plug-in file unreadable"};
     if (value->find_first_of(std::u16string_view(u"\r\n\0", 3)) != std::u16string::npos)
       return Problem{field + " cannot hold line breaks or NUL characters: a plug-in file keeps it on one line"};
@@ -101,18 +102,18 @@ Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank) {
 Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
                                const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
-  const std::pair<const char16_t*, const std::u16string*> extras[] = {
-      {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
-      {u"PATHMUSTEXIST", &document.path_must_exist}, {u"VERIFY", &document.verify},
-      {u"WARNING", &document.warning},
+  const std::pair<std::u16string_view, const std::u16string*> extras[] = {
+      {kNameKey, &document.name},     {kPathKey, &document.path},
+      {kIconKey, &document.icon},     {kPathMustExistKey, &document.path_must_exist},
+      {kVerifyKey, &document.verify}, {kWarningKey, &document.warning},
   };
   for (const auto& [key, value] : extras)
-    if (!value->empty()) writes.Put(u"Settings", key, *value);
-  writes.Put(u"Settings", u"Description", document.description);
-  writes.Put(u"Settings", u"Provider", document.provider);
-  writes.Put(u"Settings", u"Version", document.version);
-  writes.Put(u"Settings", u"Encrypted", u"0");
-  writes.Put(u"Settings", u"HIDEOPTION", document.show_groups ? u"0" : u"1");
+    if (!value->empty()) writes.Put(kSettingsSection, key, *value);
+  writes.Put(kSettingsSection, kDescriptionKey, document.description);
+  writes.Put(kSettingsSection, kProviderKey, document.provider);
+  writes.Put(kSettingsSection, kVersionKey, document.version);
+  writes.Put(kSettingsSection, kEncryptedKey, u"0");
+  writes.Put(kSettingsSection, kHideOptionKey, document.show_groups ? u"0" : u"1");
 
   WriteGroupLines(list, saved, document.actions, writes);
   for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
@@ -132,7 +133,8 @@ WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, cons
     IniFile ini = IniFile::CreateNew(path);
     const std::vector<SavedAction> saved = NumberActions(document.actions);
     for (const SavedAction& action : saved)
-      if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
+      if (action.text.size() > kFormatLimits.long_action)
+        messages.Warning(u"Some strings are longer than " + FormatDecimal(int(kFormatLimits.long_action)) + u" chars.");
     Result<void> done = FillPluginProfile(document, list, saved, ini);
     if (done) done = ini.Save();
     if (done) {

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/grouped_list.h"
 #include "document/plugin_document.h"
+#include "format/limits.h"
 #include "platform/message_sink.h"
 #include "platform/result.h"
 
@@ -20,13 +22,6 @@ enum class WriteResult {
   kFailed,          // refused or failed, and said so to the author; the old file is untouched
 };
 
-// Action strings longer than this are written with a warning.
-constexpr size_t kLongActionChars = 512;
-
-// The reader refuses a file whose Description, Provider or Version is empty or
-// this long or longer.
-constexpr size_t kLongHeaderChars = 511;
-
 enum class BlankHeader {
   kAllowed,  // a value of blanks reads back, so the file can be written
   kRefused,  // the editor's Save: such a value tells the plug-in's user nothing
@@ -34,12 +29,13 @@ enum class BlankHeader {
 
 // Whether Description, Provider and Version can be saved as they stand; when
 // not, why, naming the field.
-Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank);
+Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank,
+                        const FormatLimits& limits = kFormatLimits);
 
 // Where a save puts each action: its section ("REGISTRY" or "DISK"), its key
 // number there and the text written. One per action, in document order.
 struct SavedAction {
-  const char16_t* section = nullptr;
+  std::u16string_view section;
   int key = -1;
   std::u16string text;
 };

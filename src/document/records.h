@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace kestrel {
+#include "format/layout.h"
 
-constexpr int kRegistryKind = 0;
-constexpr int kFileFolderKind = 1;
+namespace kestrel {
 
 // Group ids: even ids are registry groups, odd ids file/folder groups.
 constexpr int kDefaultRegistryGroup = 0;  // "Registry Actions"

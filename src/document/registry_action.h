@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "format/actions.h"
 #include "platform/registry.h"
 
 namespace kestrel {
@@ -20,21 +22,8 @@ struct REGACTION {
   std::u16string verb;
 };
 
-struct RegistryRoot {
-  std::u16string_view name;  // as written in action strings: the full name
-  RegRoot value;
-  const char16_t* log_name;  // as written in the test log
-};
-
-// The four roots a plug-in can name, in the order of their numbers.
-const std::array<RegistryRoot, 4>& RegistryRoots();
-// The root whose name matches without regard to case, or null.
-const RegistryRoot* FindRegistryRoot(std::u16string_view name);
-// The test log name of a root value; empty for anything else.
-std::u16string RootLogName(RegRoot root);
-
-// The five verbs in the order they are tried.
-const std::array<const char16_t*, 5>& RegistryVerbs();
+// The verb of a record, when it names one.
+std::optional<RegVerb> VerbOf(const REGACTION& action);
 bool VerbHasValue(std::u16string_view verb);
 
 std::u16string ComposeRegAction(const REGACTION& action);

@@ -209,7 +209,7 @@ void CAddDiskActionDlg::Opening() {
   SetHint(key_edit_, QStringLiteral(" Key to delete (optional)"));
 
   QString path, exclusions, ini_file, section, key;
-  if (EqualsNoCase(action_.kind, u"INIFILE")) {
+  if (IsIniAction(action_)) {
     ini_->setChecked(true);
     const Split split = SplitLastComponent(ToQString(action_.ini_file));
     path = split.folder;
@@ -329,7 +329,7 @@ void CAddDiskActionDlg::Ok() {
     result.exclusions = exclude_->isChecked() ? FromQString(Trimmed(exclusion_edit_->text())) : std::u16string();
   } else if (ini_->isChecked()) {
     result.pattern.clear();
-    result.kind = u"INIFILE";
+    result.kind = kIniKeyword;
     result.folder.clear();
     const QString file_name = SplitLastComponent(TrimStartBackslashesAndBlanks(ini_file_edit_->text())).name;
     const QString section = Trimmed(section_edit_->text());

@@ -183,19 +183,19 @@ void CAddRegActionDlg::Opening() {
   keep_empty_key_->setChecked(false);
   ClearChoice(kinds_);
   QString value_name, values_prefix, subkeys_prefix;
-  const std::u16string& verb = action_.verb;
-  if (EqualsNoCase(verb, u"DELVAL")) {
+  const std::optional<RegVerb> verb = VerbOf(action_);
+  if (verb == RegVerb::kDeleteValue) {
     delete_value_->setChecked(true);
     value_name = ToQString(action_.value_name);
-  } else if (EqualsNoCase(verb, u"DELKEY")) {
+  } else if (verb == RegVerb::kDeleteKey) {
     delete_key_->setChecked(true);
-  } else if (EqualsNoCase(verb, u"DELLIST")) {
+  } else if (verb == RegVerb::kDeleteValueList) {
     delete_value_list_->setChecked(true);
     values_prefix = ToQString(action_.value_name);
-  } else if (EqualsNoCase(verb, u"DELKLIST")) {
+  } else if (verb == RegVerb::kDeleteKeyList) {
     delete_subkey_list_->setChecked(true);
     subkeys_prefix = ToQString(action_.value_name);
-  } else if (EqualsNoCase(verb, u"EMPTYKEY")) {
+  } else if (verb == RegVerb::kEmptyKey) {
     delete_key_->setChecked(true);
     keep_empty_key_->setChecked(true);
   }
@@ -274,23 +274,23 @@ void CAddRegActionDlg::Ok() {
   }
   REGACTION result = action_;
   if (delete_key_->isChecked()) {
-    result.verb = keep_empty_key_->isChecked() ? u"EMPTYKEY" : u"DELKEY";
+    result.verb = VerbName(keep_empty_key_->isChecked() ? RegVerb::kEmptyKey : RegVerb::kDeleteKey);
   } else if (delete_value_->isChecked()) {
-    result.verb = u"DELVAL";
+    result.verb = VerbName(RegVerb::kDeleteValue);
     result.value_name = value_name;
   } else if (delete_value_list_->isChecked()) {
     if (values_prefix.empty()) {
       services_.messages.Warning(u"\"Values start with\" field cannot be empty");
       return;
     }
-    result.verb = u"DELLIST";
+    result.verb = VerbName(RegVerb::kDeleteValueList);
     result.value_name = values_prefix;
   } else if (delete_subkey_list_->isChecked()) {
     if (subkeys_prefix.empty()) {
       services_.messages.Warning(u"\"Subkeys start with\" field cannot be empty");
       return;
     }
-    result.verb = u"DELKLIST";
+    result.verb = VerbName(RegVerb::kDeleteKeyList);
     result.value_name = subkeys_prefix;
   }
   result.key_path = key;

@@ -62,9 +62,7 @@ std::optional<std::vector<DocumentProblem>> LintOpenedFile(const std::filesystem
   ActionsByKey index_of;
   for (size_t i = 0; i < document.actions.size(); ++i) {
     const ACTION& action = document.actions[i];
-    index_of.emplace(std::pair{std::u16string(action.kind == kRegistryKind ? u"REGISTRY" : u"DISK"),
-                               FormatDecimal(action.number)},
-                     int(i));
+    index_of.emplace(std::pair{std::u16string(SectionsOf(action.kind).actions), FormatDecimal(action.number)}, int(i));
   }
   return WithActions(lint.problems, index_of, document);
 }

@@ -14,23 +14,22 @@
 namespace kestrel {
 namespace {
 
-// The test run accepts action strings of 2 to 1,021 characters.
-constexpr size_t kRunMinAction = 2;
-constexpr size_t kRunMaxAction = kRunBufferChars - 3;
+std::u16string Bracketed(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 
 class ActionChecks {
  public:
-  ActionChecks(const IniFile& ini, const LintKind& kind, LintProblems& out)
-      : kind_(kind), out_(out), has_path_setting_(ini.Value(u"Settings", u"PATH").has_value()) {}
+  ActionChecks(const IniFile& ini, const LintKind& kind, const FormatLimits& limits, LintProblems& out)
+      : kind_(kind), limits_(limits), out_(out), has_path_setting_(ini.Value(kSettingsSection, kPathKey).has_value()) {}
 
   void Check(const LintAction& action) {
     action_ = &action;
     const std::u16string text(action.text);
     if (Trim(text).empty()) return;
-    if (text.size() < kRunMinAction || text.size() > kRunMaxAction) {
+    if (!limits_.RunTakesAction(text.size())) {
       Report(Severity::kError, "action-too-long",
              u"an action of " + Grouped(long(text.size())) + (text.size() == 1 ? u" character" : u" characters") +
-                 u": the test run reads only actions of 2 to 1,021 characters and reports " + ReadError());
+                 u": the test run reads only actions of " + Grouped(long(FormatLimits::kShortestRunAction)) + u" to " +
+                 Grouped(long(limits_.LongestRunAction())) + u" characters and reports " + ReadError());
     }
     const ParsedAction parsed = ParseAction(text);
     const bool registry_section = kind_.kind == kRegistryKind;
@@ -50,12 +49,14 @@ class ActionChecks {
     }
     if (parsed.kind == ActionClass::kRegistry && !registry_section) {
       Report(Severity::kWarning, "misfiled-action",
-             u"a registry action under [DISK]: the editor shows and saves it as a registry action, the test run "
-             u"takes it for a file/folder action");
+             u"a registry action under " + Bracketed(kind_.action_section) +
+                 u": the editor shows and saves it as a registry action, the test run takes it for a file/folder "
+                 u"action");
     } else if (parsed.kind == ActionClass::kFileFolder && registry_section) {
       Report(Severity::kWarning, "misfiled-action",
-             u"a file/folder action under [REGISTRY]: the editor shows and saves it as a file/folder action, the "
-             u"test run cannot parse it and does nothing");
+             u"a file/folder action under " + Bracketed(kind_.action_section) +
+                 u": the editor shows and saves it as a file/folder action, the test run cannot parse it and does "
+                 u"nothing");
     } else if (parsed.kind == ActionClass::kNone) {
       Report(Severity::kError, "unparsable-action",
              registry_section ? u"no registry action: none of " + VerbList(true) +
@@ -145,7 +146,8 @@ class ActionChecks {
       return;
     }
     CheckUserKey(reg);
-    const bool key_verb = reg.verb == u"DELKEY" || reg.verb == u"EMPTYKEY";
+    const std::optional<RegVerb> verb = VerbOf(reg);
+    const bool key_verb = verb == RegVerb::kDeleteKey || verb == RegVerb::kEmptyKey;
     std::u16string key_path = Trim(reg.key_path);
     if (key_verb && key_path.empty()) {
       Report(Severity::kWarning, "never-runs",
@@ -153,7 +155,7 @@ class ActionChecks {
     } else if (key_verb && ProtectedKey(key_path)) {
       Report(Severity::kWarning, "dangerous",
              u"deletes " + *ProtectedKey(key_path) + u" under " + reg.root_name);
-    } else if (reg.verb == u"DELKLIST" && KeyListTakesProtectedKey(key_path, reg.value_name)) {
+    } else if (verb == RegVerb::kDeleteKeyList && KeyListTakesProtectedKey(key_path, reg.value_name)) {
       Report(Severity::kWarning, "dangerous",
              u"the subkeys starting with " + Quoted(reg.value_name) + u" under " + reg.root_name +
                  (key_path.empty() ? u"" : u"\\" + key_path) + u" include a key no plug-in should delete");
@@ -232,6 +234,7 @@ class ActionChecks {
   static std::u16string TwinText(std::u16string_view text) { return ToUpper(SavedActionText(text)); }
 
   const LintKind& kind_;
+  const FormatLimits& limits_;
   LintProblems& out_;
   const bool has_path_setting_;
   const LintAction* action_ = nullptr;
@@ -239,9 +242,9 @@ class ActionChecks {
 
 }  // namespace
 
-void CheckActions(const IniFile& ini, const PluginView& view, LintProblems& out) {
+void CheckActions(const IniFile& ini, const PluginView& view, const FormatLimits& limits, LintProblems& out) {
   for (const LintKind& kind : view.kinds) {
-    ActionChecks checks(ini, kind, out);
+    ActionChecks checks(ini, kind, limits, out);
     for (const LintAction& action : kind.actions) checks.Check(action);
     checks.CheckTwins();
   }

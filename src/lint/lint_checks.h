@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "format/limits.h"
 #include "lint/lint_problem.h"
 #include "lint/plugin_view.h"
 #include "platform/ini_file.h"
@@ -11,13 +12,13 @@
 namespace kestrel {
 
 // "Settings": what makes the editor refuse the file or the test run skip it.
-void CheckHeader(const IniFile& ini, LintProblems& out);
+void CheckHeader(const IniFile& ini, const FormatLimits& limits, LintProblems& out);
 // Sections and keys given twice.
 void CheckDuplicates(const IniFile& ini, LintProblems& out);
 // Group lines and their members, and which actions they name.
-void CheckGroups(const IniFile& ini, const PluginView& view, LintProblems& out);
+void CheckGroups(const IniFile& ini, const PluginView& view, const FormatLimits& limits, LintProblems& out);
 // The action strings: gaps, lengths, kinds, roots, paths.
-void CheckActions(const IniFile& ini, const PluginView& view, LintProblems& out);
+void CheckActions(const IniFile& ini, const PluginView& view, const FormatLimits& limits, LintProblems& out);
 
 // Shared wording.
 std::u16string Quoted(std::u16string_view text);

@@ -74,16 +74,17 @@ void CheckGroupSection(const IniFile& ini, const LintKind& kind, LintProblems& o
   }
 }
 
-void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, LintProblems& out) {
-  if (group.text.size() < kRunBufferChars) return;
-  const std::u16string_view cut = std::u16string_view(group.text).substr(0, kRunBufferChars - 1);
+// Where the test run's buffer cuts a group line that the editor reads whole.
+void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, const FormatLimits& limits, LintProblems& out) {
+  const size_t kept = limits.RunGroupLineChars();
+  if (group.text.size() <= kept) return;
   std::u16string message = GroupName(group) + u": a line of " + Grouped(long(group.text.size())) +
-                           u" characters, of which the test run reads the first 1,023";
-  const size_t open = cut.find(u'<');
-  if (open == std::u16string_view::npos || cut.find(u'>', open + 1) == std::u16string_view::npos) {
+                           u" characters, of which the test run reads the first " + Grouped(long(kept));
+  if (kind.run_groups_end.why == GroupsEnd::kBroken && kind.run_groups_end.key == group.key) {
     message += u"; it finds no group there and stops reading [" + std::u16string(kind.group_section) + u"]";
   } else {
-    const std::vector<std::u16string_view> read = RunMembers(cut.substr(cut.find(u'>') + 1));
+    if (group.run_chars == 0) return;  // the test run stopped before this line
+    const std::vector<std::u16string_view>& read = group.run_cut_members;
     std::vector<std::u16string> lost;
     for (size_t i = 0; i < group.run_members.size(); ++i) {
       if (i < read.size() && read[i] == group.run_members[i]) continue;
@@ -96,7 +97,7 @@ void CheckLongGroupLine(const LintKind& kind, const LintGroup& group, LintProble
   out.push_back(MakeProblem(group.line, Severity::kWarning, "group-line-too-long", std::move(message)));
 }
 
-void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
+void CheckKind(const IniFile& ini, const LintKind& kind, const FormatLimits& limits, LintProblems& out) {
   CheckGroupSection(ini, kind, out);
 
   // Which groups name each action (by its place in kind.actions), as the test
@@ -104,7 +105,7 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
   std::vector<Naming> named(kind.actions.size());
   std::vector<int> editor_numbers;
   for (const LintGroup& group : kind.groups) {
-    CheckLongGroupLine(kind, group, out);
+    CheckLongGroupLine(kind, group, limits, out);
     for (std::u16string_view item : group.editor_items) editor_numbers.push_back(ParseDecimal(item));
 
     const bool no_members = group.run_members.size() == 1 && group.run_members[0].empty();
@@ -220,8 +221,8 @@ void CheckKind(const IniFile& ini, const LintKind& kind, LintProblems& out) {
 
 }  // namespace
 
-void CheckGroups(const IniFile& ini, const PluginView& view, LintProblems& out) {
-  for (const LintKind& kind : view.kinds) CheckKind(ini, kind, out);
+void CheckGroups(const IniFile& ini, const PluginView& view, const FormatLimits& limits, LintProblems& out) {
+  for (const LintKind& kind : view.kinds) CheckKind(ini, kind, limits, out);
 }
 
 }  // namespace kestrel

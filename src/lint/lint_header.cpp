@@ -1,5 +1,6 @@
 // The header and the sections and keys given twice.
 
+#include "format/readings.h"
 #include "lint/lint_checks.h"
 #include "platform/text.h"
 
@@ -27,57 +28,57 @@ LintProblem MakeProblem(int line, Severity severity, const char* check, std::u16
 
 namespace {
 
-// The editor reads these three into 512 characters and needs 1 to 510 of them.
-constexpr size_t kHeaderLimit = 511;
-// The test run reads the PATH setting into 260 characters.
-constexpr size_t kPathSettingLimit = 259;
+std::u16string SettingsName() { return u"[" + std::u16string(kSettingsSection) + u"]"; }
 
-void CheckRequired(const IniFile& ini, std::u16string_view key, LintProblems& out) {
-  const std::optional<std::u16string> value = ini.Value(u"Settings", key);
+void CheckRequired(const IniFile& ini, std::u16string_view key, const FormatLimits& limits, LintProblems& out) {
+  const std::optional<std::u16string> value = ini.Value(kSettingsSection, key);
   const std::u16string refused = u": the editor refuses the file (\"Error reading file\")";
   if (!value) {
-    out.push_back(MakeProblem(ini.SectionLine(u"Settings"), Severity::kError, "header",
+    out.push_back(MakeProblem(ini.SectionLine(kSettingsSection), Severity::kError, "header",
                               u"no " + std::u16string(key) + refused));
   } else if (value->empty()) {
-    out.push_back(MakeProblem(ini.KeyLine(u"Settings", key), Severity::kError, "header",
+    out.push_back(MakeProblem(ini.KeyLine(kSettingsSection, key), Severity::kError, "header",
                               std::u16string(key) + u" is empty" + refused));
-  } else if (value->size() >= kHeaderLimit) {
-    out.push_back(MakeProblem(ini.KeyLine(u"Settings", key), Severity::kError, "header",
+  } else if (!limits.EditorTakesHeader(value->size())) {
+    out.push_back(MakeProblem(ini.KeyLine(kSettingsSection, key), Severity::kError, "header",
                               std::u16string(key) + u" of " + Grouped(long(value->size())) +
-                                  u" characters: the editor reads at most 510" + refused));
+                                  u" characters: the editor reads at most " + Grouped(long(limits.LongestHeader())) +
+                                  refused));
   }
 }
 
 }  // namespace
 
-void CheckHeader(const IniFile& ini, LintProblems& out) {
-  if (!ini.HasSection(u"Settings")) {
-    out.push_back(MakeProblem(0, Severity::kError, "header",
-                              u"no [Settings] section: the editor refuses the file (\"Error reading file\")"));
+void CheckHeader(const IniFile& ini, const FormatLimits& limits, LintProblems& out) {
+  if (!ini.HasSection(kSettingsSection)) {
+    out.push_back(
+        MakeProblem(0, Severity::kError, "header",
+                    u"no " + SettingsName() + u" section: the editor refuses the file (\"Error reading file\")"));
     return;
   }
-  for (std::u16string_view key : {u"Description", u"Version", u"Provider"}) CheckRequired(ini, key, out);
+  for (std::u16string_view key : kRequiredHeaderKeys) CheckRequired(ini, key, limits, out);
 
-  const int encrypted = ini.ReadInt(u"Settings", u"Encrypted", 0);
+  const int encrypted = ReadEncrypted(ini);
   if (encrypted != 0) {
-    out.push_back(MakeProblem(
-        ini.KeyLine(u"Settings", u"Encrypted"), Severity::kError, "header",
-        u"Encrypted reads as " + FormatDecimal(encrypted) +
-            u": the editor refuses the file (\"Cannot edit encrypted plug-ins\")" +
-            (encrypted == 1 ? u" and the test run evaluates nothing" : u", while the test run still runs it")));
+    out.push_back(MakeProblem(ini.KeyLine(kSettingsSection, kEncryptedKey), Severity::kError, "header",
+                              std::u16string(kEncryptedKey) + u" reads as " + FormatDecimal(encrypted) +
+                                  u": the editor refuses the file (\"Cannot edit encrypted plug-ins\")" +
+                                  (RunSkipsEncrypted(encrypted) ? u" and the test run evaluates nothing"
+                                                                : u", while the test run still runs it")));
   }
 
-  if (const std::optional<std::u16string> path = ini.Value(u"Settings", u"PATH");
-      path && path->size() > kPathSettingLimit) {
-    out.push_back(MakeProblem(ini.KeyLine(u"Settings", u"PATH"), Severity::kError, "header",
-                              u"PATH of " + Grouped(long(path->size())) +
-                                  u" characters: the test run reads only the first 259"));
+  if (const std::optional<std::u16string> path = ini.Value(kSettingsSection, kPathKey);
+      path && path->size() > limits.PathSettingChars()) {
+    out.push_back(MakeProblem(ini.KeyLine(kSettingsSection, kPathKey), Severity::kError, "header",
+                              std::u16string(kPathKey) + u" of " + Grouped(long(path->size())) +
+                                  u" characters: the test run reads only the first " +
+                                  Grouped(long(limits.PathSettingChars()))));
   }
 
   // Values that come back other than they stand in the file.
   ini.VisitOutline([&](const IniFile::OutlineLine& line) {
-    if (line.is_section || !line.read || !EqualsNoCase(line.section, u"Settings")) return;
-    const std::u16string read = ini.Value(u"Settings", line.key).value_or(std::u16string());
+    if (line.is_section || !line.read || !EqualsNoCase(line.section, kSettingsSection)) return;
+    const std::u16string read = ini.Value(kSettingsSection, line.key).value_or(std::u16string());
     // The writer puts quotes around a value that holds quotes or has blanks
     // at its ends, and they come off as it meant; other quotes are lost.
     const bool quotes_meant = (read.size() >= 2 && (read.front() == u'"' || read.front() == u'\'') &&
@@ -86,12 +87,12 @@ void CheckHeader(const IniFile& ini, LintProblems& out) {
     if (read != line.value && !quotes_meant) {
       out.push_back(MakeProblem(line.line, Severity::kError, "header",
                                 std::u16string(line.key) + u" is read without its quotes, as " + Quoted(read)));
-    } else if ((EqualsNoCase(line.key, u"Encrypted") || EqualsNoCase(line.key, u"HIDEOPTION")) &&
+    } else if ((EqualsNoCase(line.key, kEncryptedKey) || EqualsNoCase(line.key, kHideOptionKey)) &&
                !line.value.empty() && !IsPlainNumber(line.value)) {
       out.push_back(MakeProblem(line.line, Severity::kError, "header",
                                 std::u16string(line.key) + u"=" + std::u16string(line.value) +
                                     u" is read as the number " +
-                                    FormatDecimal(ini.ReadInt(u"Settings", line.key, 0))));
+                                    FormatDecimal(ini.ReadInt(kSettingsSection, line.key, 0))));
     }
   });
 }

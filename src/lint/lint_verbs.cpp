@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/registry_action.h"
+#include "format/actions.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -50,17 +50,17 @@ std::optional<UnknownVerb> FindUnknownVerb(std::u16string_view text) {
   const size_t root_end = std::min(text.find_first_of(u"\\,", at), text.size());
   if (!IsRegistryRoot(Trim(text.substr(at, root_end - at)))) return std::nullopt;
 
-  const auto& verbs = RegistryVerbs();
-  if (std::any_of(verbs.begin(), verbs.end(), [&](const char16_t* verb) { return word == verb; })) return std::nullopt;
+  if (std::any_of(kRegVerbs.begin(), kRegVerbs.end(), [&](const RegVerbInfo& verb) { return word == verb.name; }))
+    return std::nullopt;
   UnknownVerb found{std::u16string(word), begin, std::nullopt};
   size_t nearest = kCloseEdits + 1;
   int at_nearest = 0;
-  for (const char16_t* verb : verbs) {
-    const size_t distance = EditDistance(word, verb);
+  for (const RegVerbInfo& verb : kRegVerbs) {
+    const size_t distance = EditDistance(word, verb.name);
     if (distance < nearest) {
       nearest = distance;
       at_nearest = 1;
-      found.suggestion = verb;
+      found.suggestion = std::u16string(verb.name);
     } else if (distance == nearest) {
       ++at_nearest;
     }
@@ -71,11 +71,10 @@ std::optional<UnknownVerb> FindUnknownVerb(std::u16string_view text) {
 }
 
 std::u16string VerbList(bool and_last) {
-  const auto& verbs = RegistryVerbs();
   std::u16string list;
-  for (size_t i = 0; i < verbs.size(); ++i) {
-    if (i > 0) list += and_last && i + 1 == verbs.size() ? u" and " : u", ";
-    list += verbs[i];
+  for (size_t i = 0; i < kRegVerbs.size(); ++i) {
+    if (i > 0) list += and_last && i + 1 == kRegVerbs.size() ? u" and " : u", ";
+    list += kRegVerbs[i].name;
   }
   return list;
 }

@@ -13,13 +13,13 @@
 #include "platform/text.h"
 
 namespace kestrel {
-LintProblems LintProfile(const IniFile& ini) {
+LintProblems LintProfile(const IniFile& ini, const FormatLimits& limits) {
   LintProblems problems;
-  CheckHeader(ini, problems);
+  CheckHeader(ini, limits, problems);
   CheckDuplicates(ini, problems);
-  const PluginView view = BuildPluginView(ini);
-  CheckGroups(ini, view, problems);
-  CheckActions(ini, view, problems);
+  const PluginView view = BuildPluginView(ini, limits);
+  CheckGroups(ini, view, limits, problems);
+  CheckActions(ini, view, limits, problems);
   SortByLine(problems);
   return problems;
 }

@@ -5,13 +5,15 @@
 
 #include <filesystem>
 
+#include "format/limits.h"
 #include "lint/lint_problem.h"
 #include "platform/ini_file.h"
 
 namespace kestrel {
 
-// Every check but "unreadable" on a profile, sorted by line.
-LintProblems LintProfile(const IniFile& ini);
+// Every check but "unreadable" on a profile, sorted by line. `limits` are the
+// buffers both readers are taken to read with.
+LintProblems LintProfile(const IniFile& ini, const FormatLimits& limits = kFormatLimits);
 
 struct FileLint {
   LintProblems problems;

@@ -12,40 +12,6 @@ bool IsPlainNumber(std::u16string_view text) {
   return !text.empty() && text[0] != u'-' && text.size() <= 10 && FormatDecimal(ParseDecimal(text)) == text;
 }
 
-namespace {
-
-std::u16string_view TrimmedView(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// SplitList's items, as views into `list`.
-std::vector<std::u16string_view> SplitItems(std::u16string_view list, char16_t delimiter) {
-  std::vector<std::u16string_view> items;
-  while (!list.empty()) {
-    const size_t at = list.find(delimiter);
-    if (std::u16string_view item = TrimmedView(list.substr(0, at)); !item.empty()) items.push_back(item);
-    if (at == std::u16string_view::npos) break;
-    list.remove_prefix(at + 1);
-  }
-  return items;
-}
-
-}  // namespace
-
-std::vector<std::u16string_view> RunMembers(std::u16string_view list) {
-  std::vector<std::u16string_view> members;
-  while (true) {
-    const size_t comma = list.find(u',');
-    members.push_back(TrimmedView(list.substr(0, comma)));
-    if (comma == std::u16string_view::npos) break;
-    list = list.substr(comma + 1);
-    if (list.empty()) break;
-  }
-  return members;
-}
-
 const LintAction* LintKind::FindAction(std::u16string_view key) const {
   if (!IsPlainNumber(key)) return nullptr;
   const int number = ParseDecimal(key);
@@ -62,6 +28,7 @@ std::u16string LintKind::DefaultGroupName() const {
 namespace {
 
 void ReadActions(const IniFile& ini, LintKind& kind) {
+  // Every key the test run can name.
   ini.VisitKeys(kind.action_section, [&](const IniFile::KeyView& key) {
     if (!IsPlainNumber(key.key)) return;
     kind.actions.push_back({key.key, ParseDecimal(key.key), key.line, key.value});
@@ -69,67 +36,61 @@ void ReadActions(const IniFile& ini, LintKind& kind) {
   kind.actions.shrink_to_fit();
   std::sort(kind.actions.begin(), kind.actions.end(),
             [](const LintAction& a, const LintAction& b) { return a.number < b.number; });
-  // The editor reads 0, 1, 2, ... and stops at the first missing or empty key.
-  int next = 0;
-  for (LintAction& action : kind.actions) {
-    if (action.number != next) break;
-    if (TrimmedView(action.text).empty()) {
-      kind.gap_is_empty_key = true;
-      break;
-    }
-    action.editor_reads = true;
-    ++next;
-  }
-  kind.editor_gap = next;
+  // The ones the editor reads. It asks for the keys in number order.
+  size_t at = 0;
+  const ActionSectionEnd end = ReadEditorActions(ini, kind.action_section, [&](int k, std::u16string_view) {
+    while (at < kind.actions.size() && kind.actions[at].number < k) ++at;
+    if (at < kind.actions.size() && kind.actions[at].number == k) kind.actions[at].editor_reads = true;
+  });
+  kind.editor_gap = end.key;
+  kind.gap_is_empty_key = end.blank_value;
 }
 
-void ReadGroups(const IniFile& ini, LintKind& kind) {
-  for (int k = 0;; ++k) {
-    kind.group_stop = k;
-    const std::optional<std::u16string_view> value = ini.ValueView(kind.group_section, FormatDecimal(k));
-    if (!value) {
-      kind.stop_reason = GroupStop::kMissing;
-      return;
-    }
-    if (EqualsNoCase(*value, u"NULL")) {
-      kind.stop_reason = GroupStop::kNull;
-      return;
-    }
-    const size_t open = value->find(u'<');
-    const size_t close = open == std::u16string::npos ? open : value->find(u'>', open + 1);
-    if (close == std::u16string::npos) {
-      kind.stop_reason = GroupStop::kBroken;
-      return;
-    }
-    LintGroup group;
-    group.key = k;
-    group.line = ini.KeyLine(kind.group_section, FormatDecimal(k));
-    group.text = *value;
-    const size_t first_close = value->find(u'>');
-    group.name = value->substr(0, std::min(open, first_close));
-    group.enabled = TrimmedView(value->substr(open + 1, close - open - 1)) != u"0";
-    const std::u16string_view list = value->substr(first_close + 1);
-    group.run_members = RunMembers(list);
-    group.editor_items = SplitItems(list, u',');
-    kind.groups.push_back(std::move(group));
-  }
+void ReadGroups(const IniFile& ini, LintKind& kind, const FormatLimits& limits) {
+  const GroupSectionEnd end =
+      ReadEditorGroupLines(ini, kind.group_section, [&](int k, std::u16string_view line, const GroupLine& parsed) {
+        LintGroup group;
+        group.key = k;
+        group.line = ini.KeyLine(kind.group_section, FormatDecimal(k));
+        group.text = line;
+        group.name = parsed.name;
+        group.enabled = parsed.enabled;
+        group.run_members = RunMembers(parsed.members);
+        group.editor_items = EditorMembers(parsed.members);
+        kind.groups.push_back(std::move(group));
+      });
+  kind.group_stop = end.key;
+  kind.stop_reason = end.why;
+
+  // The test run's reading of the same lines, through its own buffer.
+  RunVisitor visit;
+  visit.group = [&](int k, std::u16string_view line, const GroupLine& parsed) {
+    // The buffer keeps a start of the line, so the run stops no later than the editor.
+    if (size_t(k) >= kind.groups.size()) return;
+    LintGroup& group = kind.groups[size_t(k)];
+    group.run_chars = line.size();
+    if (line.size() == group.text.size()) return;
+    // The buffer keeps the start of the line: the members are at the same places in it.
+    for (std::u16string_view member : RunMembers(parsed.members))
+      group.run_cut_members.push_back(group.text.substr(size_t(member.data() - line.data()), member.size()));
+  };
+  visit.member = [](const RunRead&) { return RunNext::kNextGroup; };
+  kind.run_groups_end = *ReadRunGroups(ini, SectionsOf(kind.kind), visit, limits);
 }
 
 }  // namespace
 
-PluginView BuildPluginView(const IniFile& ini) {
+PluginView BuildPluginView(const IniFile& ini, const FormatLimits& limits) {
   PluginView view;
-  view.kinds[kRegistryKind].kind = kRegistryKind;
-  view.kinds[kRegistryKind].action_section = u"REGISTRY";
-  view.kinds[kRegistryKind].group_section = u"REG_OPTION";
-  view.kinds[kRegistryKind].noun = u"registry";
-  view.kinds[kFileFolderKind].kind = kFileFolderKind;
-  view.kinds[kFileFolderKind].action_section = u"DISK";
-  view.kinds[kFileFolderKind].group_section = u"DISK_OPTION";
-  view.kinds[kFileFolderKind].noun = u"disk";
-  for (LintKind& kind : view.kinds) {
+  for (int k : {kRegistryKind, kFileFolderKind}) {
+    const KindSections& sections = SectionsOf(k);
+    LintKind& kind = view.kinds[k];
+    kind.kind = k;
+    kind.action_section = sections.actions;
+    kind.group_section = sections.groups;
+    kind.noun = sections.noun;
     ReadActions(ini, kind);
-    ReadGroups(ini, kind);
+    ReadGroups(ini, kind, limits);
   }
   return view;
 }

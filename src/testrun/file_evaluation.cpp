@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/disk_action.h"
+#include "format/switches.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testrun/log_text.h"
@@ -11,51 +12,17 @@
 
 namespace kestrel {
 
-namespace {
-
-// Removes every occurrence of `what`, scanning the text once from the left.
-void RemoveAll(std::u16string& text, std::u16string_view what) {
-  if (what.empty()) return;
-  std::u16string out;
-  out.reserve(text.size());
-  size_t from = 0;
-  for (size_t at; (at = text.find(what, from)) != std::u16string::npos; from = at + what.size())
-    out.append(text, from, at - from);
-  out.append(text, from, std::u16string::npos);
-  text = std::move(out);
-}
-
-// Takes a switch out of the text; true when it was there.
-bool TakeSwitch(std::u16string& text, std::u16string_view token) {
-  if (text.find(token) == std::u16string::npos) return false;
-  RemoveAll(text, token);
-  return true;
-}
-
-// Takes "/X:pattern|pattern..." out of the text and gives its patterns.
-std::vector<std::u16string> TakeExclusions(std::u16string& text) {
-  size_t at = text.find(u"/X");
-  if (at == std::u16string::npos) return {};
-  size_t end = text.find(u' ', at);
-  std::u16string exclusion = text.substr(at, end == std::u16string::npos ? end : end - at);
-  RemoveAll(text, exclusion);
-  std::u16string_view list = exclusion;
-  size_t colon = list.find(u':');
-  if (colon != std::u16string_view::npos) list.remove_prefix(colon + 1);
-  return SplitList(list, u'|');
-}
-
-}  // namespace
-
 bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const SystemInfo& system,
                         std::u16string_view action_string, std::u16string_view path_value,
                         RunStop stop) {
   std::u16string text(action_string);
-  const std::vector<std::u16string> exclusions = TakeExclusions(text);
-  const bool subfolders = TakeSwitch(text, u"/S");
-  const bool empty_path = TakeSwitch(text, u"/E");
-  const bool remove_folder = TakeSwitch(text, u"/R");
-  const bool clean_subfolders = TakeSwitch(text, u"/C");
+  const FileSwitches switches = TakeSwitches(text);
+  const std::vector<std::u16string> exclusions =
+      switches.exclusions ? SplitList(*switches.exclusions, u'|') : std::vector<std::u16string>();
+  const bool subfolders = switches.subfolders;
+  const bool empty_path = switches.empty_path;
+  const bool remove_folder = switches.remove_folder;
+  const bool clean_subfolders = switches.clean_subfolders;
   text = Trim(text);
   ExpandPathVariables(text, path_value, system);
 
@@ -64,7 +31,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
   const std::u16string folder = text.substr(0, slash);
   const std::vector<std::u16string> patterns = SplitList(std::u16string_view(text).substr(slash + 1), u'|');
 
-  if (StartsWithNoCase(text, u"INIFILE")) {
+  if (StartsWithIniKeyword(text)) {
     EvaluateIniAction(results, files, text);
     return true;
   }
@@ -90,7 +57,7 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
 }
 
 void EvaluateIniAction(CTestResults& results, const FileSystem& files, std::u16string_view action_text) {
-  const std::u16string value = ValueAfterKeyword(action_text, u"INIFILE");
+  const std::u16string value = ValueAfterKeyword(action_text, kIniKeyword);
   std::u16string_view v = value;
   std::u16string_view file_part, rest = v;
   if (size_t bar = v.find(u'|'); bar != std::u16string_view::npos) {

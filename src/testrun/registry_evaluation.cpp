@@ -41,45 +41,28 @@ std::u16string GetRootDisplayName(const RegKey& key) {
 
 bool SplitRegistryArgument(std::u16string_view argument, bool with_value, RegRoot& root, std::u16string& key_path,
                            std::u16string& value_name) {
-  std::u16string_view key_part = argument;
-  std::u16string_view value_part;
-  if (with_value) {
-    size_t comma = argument.rfind(u',');
-    if (comma == std::u16string_view::npos) return false;
-    key_part = argument.substr(0, comma);
-    value_part = argument.substr(comma + 1);
-  }
-  size_t slash = key_part.find(u'\\');
-  if (slash == std::u16string_view::npos) return false;
-  const RegistryRoot* found = FindRegistryRoot(key_part.substr(0, slash));
-  if (!found) return false;
-  root = found->value;
-  key_path = Trim(key_part.substr(slash + 1));
-  value_name = Trim(value_part);
+  const RegistrySplit split = SplitRemainder(argument, with_value);
+  if (split.stage != RegistrySplit::kComplete) return false;
+  root = split.root;
+  key_path = split.key_path;
+  value_name = with_value ? split.value_name : std::u16string_view();
   return true;
 }
 
 void EvaluateRegistryAction(CTestResults& results, const Registry& registry,
                             std::u16string_view action_string, RunStop stop) {
-  for (const char16_t* verb_text : RegistryVerbs()) {
-    std::u16string argument = ValueAfterKeyword(action_string, verb_text);
-    if (argument.empty()) continue;
-    std::u16string_view verb = verb_text;
-    RegRoot root{};
-    std::u16string key_path, value_name;
-    if (!SplitRegistryArgument(argument, VerbHasValue(verb), root, key_path, value_name)) return;
-    if (verb == u"DELVAL") {
-      EvaluateDeleteValue(results, registry, root, key_path, value_name);
-    } else if (verb == u"DELKEY") {
-      EvaluateKey(results, registry, RegKey::Root(root), key_path, false, stop);
-    } else if (verb == u"DELLIST") {
-      EvaluateValueList(results, registry, root, key_path, value_name, stop);
-    } else if (verb == u"DELKLIST") {
-      EvaluateKeyList(results, registry, root, key_path, value_name, stop);
-    } else {  // EMPTYKEY
-      EvaluateKey(results, registry, RegKey::Root(root), key_path, true, stop);
-    }
-    return;  // later verbs are not tried
+  // Only the first verb found counts: later verbs are not tried.
+  const std::optional<VerbFound> found = FindVerb(action_string);
+  if (!found) return;
+  RegRoot root{};
+  std::u16string key_path, value_name;
+  if (!SplitRegistryArgument(found->remainder, InfoOf(found->verb).has_value, root, key_path, value_name)) return;
+  switch (found->verb) {
+    case RegVerb::kDeleteValue: EvaluateDeleteValue(results, registry, root, key_path, value_name); break;
+    case RegVerb::kDeleteKey: EvaluateKey(results, registry, RegKey::Root(root), key_path, false, stop); break;
+    case RegVerb::kDeleteValueList: EvaluateValueList(results, registry, root, key_path, value_name, stop); break;
+    case RegVerb::kDeleteKeyList: EvaluateKeyList(results, registry, root, key_path, value_name, stop); break;
+    case RegVerb::kEmptyKey: EvaluateKey(results, registry, RegKey::Root(root), key_path, true, stop); break;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "document/action_description.h"
 #include "document/disk_action.h"
 #include "document/registry_action.h"
+#include "format/readings.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testrun/file_evaluation.h"
@@ -31,19 +32,18 @@ std::u16string Count(uint64_t magnitude, bool negative = false) {
 
 std::u16string Count(int32_t n) { return Count(uint64_t(n < 0 ? -int64_t(n) : int64_t(n)), n < 0); }
 
-// One section pair of the plug-in file and how its actions are evaluated.
+// How the actions of one kind are evaluated and reported.
 struct ActionKind {
-  std::u16string_view group_section;
-  std::u16string_view action_section;
+  const KindSections& sections;
   std::u16string_view read_error;   // + member
   std::u16string_view parse_error;  // + member
   bool registry;
 };
 
-constexpr ActionKind kRegistryActions{u"REG_OPTION", u"REGISTRY", u"Error: Unable to read registry action #",
-                                      u"Error: Unable to parse registry action string #", true};
-constexpr ActionKind kDiskActions{u"DISK_OPTION", u"DISK", u"Error: Unable to read disk action #",
-                                  u"Error: Unable to parse file/folder action string #", false};
+const ActionKind kRegistryActions{kRegistrySections, u"Error: Unable to read registry action #",
+                                  u"Error: Unable to parse registry action string #", true};
+const ActionKind kDiskActions{kFileFolderSections, u"Error: Unable to read disk action #",
+                              u"Error: Unable to parse file/folder action string #", false};
 
 class PluginEvaluation {
  public:
@@ -54,11 +54,10 @@ class PluginEvaluation {
   RunOutcome Run() {
     // A plug-in that did not fit in memory is not an empty one.
     if (plugin_.OutOfMemory()) return RunOutcome::kPluginOutOfMemory;
-    if (plugin_.ReadInt(u"Settings", u"Encrypted", 0) == 1) return RunOutcome::kRun;
+    if (RunSkipsEncrypted(ReadEncrypted(plugin_))) return RunOutcome::kRun;
     if (!RunGroups(kRegistryActions)) return Stopped();
 
-    plugin_.ReadString(u"Settings", u"PATH", u"NULL", kPathSettingChars, path_value_);
-    path_value_ = ToUpper(Trim(path_value_));
+    path_value_ = ToUpper(Trim(ReadRunPathSetting(plugin_)));
     // Resolved or not, what the setting holds now stands for "%PATH%".
     ResolvePathSetting(path_value_, world_.registry, world_.files, world_.system);
 
@@ -73,41 +72,24 @@ class PluginEvaluation {
     return RunOutcome::kRun;
   }
 
-  // The group loop over one section; false when the run was stopped.
+  // The group loop over one kind; false when the run was stopped.
   bool RunGroups(const ActionKind& kind) {
-    std::u16string line;
-    for (int n = 0;; ++n) {
-      plugin_.ReadString(kind.group_section, FormatDecimal(n), u"NULL", kGroupLineChars, line);
-      if (EqualsNoCase(line, u"NULL")) return true;
-      const size_t open = line.find(u'<');
-      if (open == std::u16string::npos) return true;
-      const size_t close = line.find(u'>', open + 1);
-      if (close == std::u16string::npos) return true;
-      if (Trim(std::u16string_view(line).substr(open + 1, close - open - 1)) == u"0") continue;
-
-      // Members follow the first ">" of the whole line.
-      std::u16string_view rest = std::u16string_view(line).substr(line.find(u'>') + 1);
-      while (true) {
-        if (stop_.Requested()) return false;
-        const size_t comma = rest.find(u',');
-        const std::u16string member = Trim(rest.substr(0, comma));
-        rest = comma == std::u16string_view::npos ? std::u16string_view() : rest.substr(comma + 1);
-        if (!EvaluateMember(kind, member)) break;  // the rest of this group is passed over
-        if (stop_.Requested()) return false;
-        if (comma == std::u16string_view::npos || rest.empty()) break;
-      }
-    }
+    RunVisitor visit;
+    visit.member = [&](const RunRead& read) {
+      if (stop_.Requested()) return RunNext::kStop;
+      if (!EvaluateMember(kind, read)) return RunNext::kNextGroup;  // the rest of this group is passed over
+      return stop_.Requested() ? RunNext::kStop : RunNext::kMember;
+    };
+    return ReadRunGroups(plugin_, kind.sections, visit).has_value();
   }
 
   // False when the group's remaining members are to be passed over.
-  bool EvaluateMember(const ActionKind& kind, const std::u16string& member) {
-    const int k = plugin_.ReadString(kind.action_section, member, u"NULL", kActionChars, action_);
-    // Accepts 2 to 1,021 characters: a value that filled the buffer may be cut.
-    if (EqualsNoCase(action_, u"NULL") || k == kActionChars - 1 || k == kActionChars - 2 || k <= 1) {
-      results_.AddLine(LogLine(kind.read_error, member));
+  bool EvaluateMember(const ActionKind& kind, const RunRead& read) {
+    if (!read.read) {
+      results_.AddLine(LogLine(kind.read_error, read.member));
       return true;
     }
-    const std::u16string action = Trim(action_);
+    const std::u16string action = Trim(read.text);
     if (action.empty()) return true;
 
     results_.AddLine(u"\r\n");
@@ -117,7 +99,7 @@ class PluginEvaluation {
       if (ParseRegAction(action, parsed))
         results_.AddLine(LogLine(u"[Registry Action: ", DescribeRegAction(parsed, true)) + u"]");
       else
-        results_.AddLine(LogLine(kind.parse_error, member));
+        results_.AddLine(LogLine(kind.parse_error, read.member));
       // The evaluators read the raw string, parsed or not.
       EvaluateRegistryAction(results_, world_.registry, action, stop_);
       return true;
@@ -126,7 +108,7 @@ class PluginEvaluation {
     if (ParseDiskAction(action, parsed))
       results_.AddLine(LogLine(u"[File/Folder Action: ", DescribeDiskAction(parsed, true)) + u"]");
     else
-      results_.AddLine(LogLine(kind.parse_error, member));
+      results_.AddLine(LogLine(kind.parse_error, read.member));
     return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_);
   }
 
@@ -135,7 +117,6 @@ class PluginEvaluation {
   const TestWorld& world_;
   const RunStop stop_;
   std::u16string path_value_;
-  std::u16string action_;  // read buffer, reused
   int actions_run_ = 0;
 };
 

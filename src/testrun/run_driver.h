@@ -21,11 +21,6 @@ struct TestWorld {
   const SystemInfo& system;
 };
 
-// Buffers the run reads the plug-in file with, in characters.
-constexpr int kGroupLineChars = 1024;
-constexpr int kActionChars = 1024;
-constexpr int kPathSettingChars = 260;
-
 // How a run ended. A plug-in file too large for the memory left is not an
 // empty plug-in: its log says the run failed, and its caller says why.
 enum class RunOutcome { kRun, kPluginOutOfMemory };

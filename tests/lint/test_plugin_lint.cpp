@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "format/limits.h"
 #include "lint/lint_report.h"
 #include "lint/plugin_lint.h"
+#include "platform/ini_file.h"
 #include "platform/text.h"
 #include "support/example_plugin.h"
 #include "support/temp_dir.h"
@@ -190,6 +192,35 @@ TEST_F(PluginLint, ProblemsNameTheirActionAndSuggestAReplacement) {
   EXPECT_EQ(problems[2].check, "user-specific-path");
   EXPECT_EQ(problems[2].section, u"DISK");
   EXPECT_EQ(problems[2].replacement, u"%APPDATA%\\Example\\*.log /S");
+}
+
+// Lint judges lengths by the readers' buffers: the same file checked against
+// other buffers tells of the cuts those would make.
+TEST_F(PluginLint, ProblemsFollowTheReadersLimits) {
+  const IniFile ini = IniFile::FromText(
+      "p.cln", FromUtf8(With([](Parts& p) { p.settings = "Description=Removes logs\nProvider=p\nVersion=1\n"; })));
+  ASSERT_EQ(Gcc(LintProfile(ini)), "");
+  struct LimitCase {
+    FormatLimits limits;
+    std::string problem;  // a line of the report
+  };
+  const LimitCase cases[] = {
+      {{.run_buffer = 38},
+       "p.cln:9: error: action 1 of [REGISTRY]: an action of 37 characters: the test run reads only actions of 2 to "
+       "35 characters and reports \"Error: Unable to read registry action #1\" [action-too-long]\n"},
+      {{.run_buffer = 7},
+       "p.cln:6: warning: group \"R\": a line of 7 characters, of which the test run reads the first 6; members cut: "
+       "1 [group-line-too-long]\n"},
+      {{.editor_buffer = 10},
+       "p.cln:2: error: Description of 12 characters: the editor reads at most 8: the editor refuses the file "
+       "(\"Error reading file\") [header]\n"},
+  };
+  for (const LimitCase& c : cases) {
+    const std::string report = Gcc(LintProfile(ini, c.limits));
+    EXPECT_NE(report.find(c.problem), std::string::npos) << report;
+  }
+  // Action 0 (35 characters) still fits the smallest buffer that takes it.
+  EXPECT_EQ(Gcc(LintProfile(ini, {.run_buffer = 38})).find("action 0 of"), std::string::npos);
 }
 
 // A mistyped verb is told as such, not as the file/folder action the editor
