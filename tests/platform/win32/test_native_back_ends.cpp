@@ -196,6 +196,17 @@ TEST_F(NativeFiles, ListsEntriesWithTheirAttributesAndSizes) {
 // Windows: Windows' rules apply to that string, not to the folder alone.
 TEST_F(NativeFiles, FoldersAreListedByTheCleanersString) {
   const std::wstring verbatim = L"\\\\?\\" + root_;
+  // Removed by their verbatim names: the temporary folder's own removal
+  // would take "CON" for the console and never end.
+  struct RemoveAtEnd {
+    std::wstring verbatim;
+    ~RemoveAtEnd() {
+      ::DeleteFileW((verbatim + L"\\CON\\in-con.log").c_str());
+      ::DeleteFileW((verbatim + L"\\sp \\in-sp.log").c_str());
+      ::RemoveDirectoryW((verbatim + L"\\CON").c_str());
+      ::RemoveDirectoryW((verbatim + L"\\sp ").c_str());
+    }
+  } remove_at_end{verbatim};
   ASSERT_TRUE(::CreateDirectoryW((verbatim + L"\\CON").c_str(), nullptr));
   ASSERT_TRUE(::CreateDirectoryW((verbatim + L"\\sp ").c_str(), nullptr));
   WriteFile(verbatim + L"\\CON\\in-con.log", "1");
