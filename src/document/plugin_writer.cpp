@@ -34,7 +34,7 @@ class Writes {
 
 // Key numbers and texts for this save. An action neither parser accepts is
 // written back as read into the section of its kind, so saving never drops it.
-std::vector<SavedAction> NumberActions(const CActionArray& actions) {
+std::vector<SavedAction> NumberActions(const std::vector<PluginAction>& actions) {
   std::vector<SavedAction> saved(size_t(int(actions.size())));
   int registry_keys = 0;
   int disk_keys = 0;
@@ -52,39 +52,36 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions) {
 
 namespace {
 
-void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& saved, const CActionArray& actions,
-                     Writes& writes) {
-  // Rows of each group in row order, gathered in one pass.
-  std::unordered_map<int, std::vector<int>> rows_of_group;
-  for (int row = 0; row < list.RowCount(); ++row) rows_of_group[list.GetItemGroup(row)].push_back(row);
+void WriteGroupLines(const PluginModel& model, const std::vector<SavedAction>& saved, Writes& writes) {
+  // Listed actions of each group in order, gathered in one pass.
+  std::unordered_map<int, std::vector<size_t>> members;
+  for (size_t i = 0; i < model.ActionCount(); ++i)
+    if (model.Listed(i)) members[model.GetItemGroup(i)].push_back(i);
 
   for (int kind : {kRegistryKind, kFileFolderKind}) {
     const char16_t* section = kind == kRegistryKind ? u"REG_OPTION" : u"DISK_OPTION";
     int key = 0;
-    for (int p = 0; p < list.GroupCount(); ++p) {
-      const int id = list.GroupIdAt(p);
-      if (IsRegistryGroup(id) != (kind == kRegistryKind)) continue;
-      auto rows = rows_of_group.find(id);
-      if (rows == rows_of_group.end() || rows->second.empty()) continue;
-      std::u16string members;
-      for (int row : rows->second) {
-        if (!list.IsRowChecked(row)) continue;
-        const int index = list.GetItemData(row);
-        if (index < 0 || index >= int(actions.size())) continue;
-        if (!members.empty()) members += u',';
-        members += FormatDecimal(saved[size_t(index)].key);
+    for (const PluginGroup& group : model.Groups()) {
+      if (IsRegistryGroup(group.id) != (kind == kRegistryKind)) continue;
+      auto found = members.find(group.id);
+      // A group without actions is not written: the file lists only groups with members.
+      if (found == members.end() || found->second.empty()) continue;
+      std::u16string list;
+      for (size_t index : found->second) {
+        if (!model.ActionAt(index).checked) continue;
+        if (!list.empty()) list += u',';
+        list += FormatDecimal(saved[index].key);
       }
-      const std::u16string line = list.GroupTitle(id) + u"<" + (list.GroupChecked(id) ? u"1" : u"0") + u">" + members;
-      writes.Put(section, FormatDecimal(key++), line);
+      writes.Put(section, FormatDecimal(key++), group.name + u"<" + (group.on ? u"1" : u"0") + u">" + list);
     }
   }
 }
 
 }  // namespace
 
-std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, BlankHeader blank) {
+std::optional<std::u16string> HeaderRefusal(const PluginHeader& header, BlankHeader blank) {
   const std::pair<const char16_t*, const std::u16string*> fields[] = {
-      {u"Description", &document.description}, {u"Provider", &document.provider}, {u"Version", &document.version}};
+      {u"Description", &header.description}, {u"Provider", &header.provider}, {u"Version", &header.version}};
   for (const auto& [name, value] : fields) {
     const std::u16string field = name;
     if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
@@ -98,53 +95,56 @@ std::optional<std::u16string> HeaderRefusal(const PluginDocument& document, Blan
   return std::nullopt;
 }
 
-Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
-                               const std::vector<SavedAction>& saved, IniFile& ini) {
+Result<void> FillPluginProfile(const PluginModel& model, const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
+  const PluginHeader& header = model.Header();
   const std::pair<const char16_t*, const std::u16string*> extras[] = {
-      {u"NAME", &document.name},    {u"PATH", &document.path},       {u"ICON", &document.icon},
-      {u"PATHMUSTEXIST", &document.path_must_exist}, {u"VERIFY", &document.verify},
-      {u"WARNING", &document.warning},
+      {u"NAME", &header.name},    {u"PATH", &header.path},       {u"ICON", &header.icon},
+      {u"PATHMUSTEXIST", &header.path_must_exist}, {u"VERIFY", &header.verify},
+      {u"WARNING", &header.warning},
   };
   for (const auto& [key, value] : extras)
     if (!value->empty()) writes.Put(u"Settings", key, *value);
-  writes.Put(u"Settings", u"Description", document.description);
-  writes.Put(u"Settings", u"Provider", document.provider);
-  writes.Put(u"Settings", u"Version", document.version);
+  writes.Put(u"Settings", u"Description", header.description);
+  writes.Put(u"Settings", u"Provider", header.provider);
+  writes.Put(u"Settings", u"Version", header.version);
   writes.Put(u"Settings", u"Encrypted", u"0");
-  writes.Put(u"Settings", u"HIDEOPTION", document.show_groups ? u"0" : u"1");
+  writes.Put(u"Settings", u"HIDEOPTION", model.ShowGroups() ? u"0" : u"1");
 
-  WriteGroupLines(list, saved, document.actions, writes);
+  WriteGroupLines(model, saved, writes);
   for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
   return writes.FirstRefusal();
 }
 
-WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
-                        MessageSink& messages) {
-  if (document.actions.empty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
-  if (const std::optional<std::u16string> refusal = HeaderRefusal(document, BlankHeader::kAllowed)) {
-    messages.Warning(*refusal);
-    return WriteResult::kFailed;
+PluginWrite WritePluginFile(const PluginModel& model, const std::filesystem::path& path) {
+  PluginWrite write;
+  if (model.ListedCount() == 0) {
+    write.result = WriteResult::kNothingToWrite;
+    return write;
+  }
+  if (const std::optional<std::u16string> refusal = HeaderRefusal(model.Header(), BlankHeader::kAllowed)) {
+    write.warnings.push_back(*refusal);
+    return write;
   }
 
   std::string reason;
   try {
     IniFile ini = IniFile::CreateNew(path);
-    const std::vector<SavedAction> saved = NumberActions(document.actions);
+    const std::vector<SavedAction> saved = NumberActions(model.Actions());
     for (const SavedAction& action : saved)
-      if (action.text.size() > kLongActionChars) messages.Warning(u"Some strings are longer than 512 chars.");
-    Result<void> done = FillPluginProfile(document, list, saved, ini);
+      if (action.text.size() > kLongActionChars) write.warnings.push_back(u"Some strings are longer than 512 chars.");
+    Result<void> done = FillPluginProfile(model, saved, ini);
     if (done) done = ini.Save();
     if (done) {
-      document.modified = false;
-      return WriteResult::kWritten;
+      write.result = WriteResult::kWritten;
+      return write;
     }
     reason = done.Why();
   } catch (const std::bad_alloc&) {
     reason = "Not enough memory to save \"" + ToUtf8(PathText(path)) + "\"";
   }
-  messages.Warning(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
-  return WriteResult::kFailed;
+  write.warnings.push_back(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
+  return write;
 }
 
 }  // namespace kestrel

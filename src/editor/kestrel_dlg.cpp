@@ -767,7 +767,7 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
     services_.messages.Warning(u"Please add action(s)");
     return false;
   }
-  if (const auto refusal = HeaderRefusal(document_, BlankHeader::kRefused)) {
+  if (const auto refusal = HeaderRefusal(HeaderOf(document_), BlankHeader::kRefused)) {
     services_.messages.Warning(*refusal);
     return false;
   }

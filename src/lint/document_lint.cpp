@@ -17,7 +17,7 @@ using ActionsByKey = std::map<std::pair<std::u16string, std::u16string>, int>;
 
 // The problems, each with the action it is about where it names one.
 std::vector<DocumentProblem> WithActions(LintProblems& problems, const ActionsByKey& index_of,
-                                         const PluginDocument& document) {
+                                         const PluginModel& model) {
   std::vector<DocumentProblem> out;
   for (LintProblem& problem : problems) {
     DocumentProblem p;
@@ -25,7 +25,7 @@ std::vector<DocumentProblem> WithActions(LintProblems& problems, const ActionsBy
       auto it = index_of.find({std::u16string(problem.section), problem.key});
       if (it != index_of.end()) {
         p.action_index = it->second;
-        p.action_text = document.actions[size_t(it->second)].text;
+        p.action_text = model.ActionAt(size_t(it->second)).text;
       }
     }
     p.problem = std::move(problem);
@@ -36,13 +36,13 @@ std::vector<DocumentProblem> WithActions(LintProblems& problems, const ActionsBy
 
 }  // namespace
 
-std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const CGroupedList& list) {
-  if (document.actions.empty() || list.RowCount() == 0) return {};
+std::vector<DocumentProblem> LintDocument(const PluginModel& model) {
+  if (model.ListedCount() == 0) return {};
 
-  const std::vector<SavedAction> saved = NumberActions(document.actions);
+  const std::vector<SavedAction> saved = NumberActions(model.Actions());
   IniFile written = IniFile::CreateNew("plug-in.cln");
   // A value the profile refuses is left out; saving would say so.
-  (void)FillPluginProfile(document, list, saved, written);
+  (void)FillPluginProfile(model, saved, written);
   // Read back from its text, so that every key has its line.
   const IniFile file = IniFile::FromText(written.Path(), written.Text());
 
@@ -50,23 +50,23 @@ std::vector<DocumentProblem> LintDocument(const PluginDocument& document, const 
   for (size_t i = 0; i < saved.size(); ++i)
     index_of.emplace(std::pair{std::u16string(saved[i].section), FormatDecimal(saved[i].key)}, int(i));
   LintProblems problems = LintProfile(file);
-  return WithActions(problems, index_of, document);
+  return WithActions(problems, index_of, model);
 }
 
 std::optional<std::vector<DocumentProblem>> LintOpenedFile(const std::filesystem::path& path,
-                                                           const PluginDocument& document) {
+                                                           const PluginModel& model) {
   FileLint lint = LintFile(path);
   if (lint.unreadable) return std::nullopt;
   // An action keeps the section and key it was read from; the first of a key
   // given twice is the one read.
   ActionsByKey index_of;
-  for (size_t i = 0; i < document.actions.size(); ++i) {
-    const ACTION& action = document.actions[i];
+  for (size_t i = 0; i < model.ActionCount(); ++i) {
+    const PluginAction& action = model.ActionAt(i);
     index_of.emplace(std::pair{std::u16string(action.kind == kRegistryKind ? u"REGISTRY" : u"DISK"),
                                FormatDecimal(action.number)},
                      int(i));
   }
-  return WithActions(lint.problems, index_of, document);
+  return WithActions(lint.problems, index_of, model);
 }
 
 }  // namespace kestrel

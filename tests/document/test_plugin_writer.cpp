@@ -100,7 +100,7 @@ TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
     EXPECT_EQ(messages.warnings, std::vector<std::u16string>{c.message});
     EXPECT_EQ(Saved(), "old");
     EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kAllowed), c.message);
+    EXPECT_EQ(HeaderRefusal(HeaderOf(doc), BlankHeader::kAllowed), c.message);
   }
   // The longest value the reader takes is written.
   doc.description = std::u16string(510, u'd');
@@ -111,10 +111,10 @@ TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
 
 TEST_F(PluginWriter, BlankHeaderValuesAreRefusedOnlyWhenAsked) {
   doc.provider = u" \t ";
-  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kAllowed), std::nullopt);
-  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kRefused), u"Provider cannot be empty");
+  EXPECT_EQ(HeaderRefusal(HeaderOf(doc), BlankHeader::kAllowed), std::nullopt);
+  EXPECT_EQ(HeaderRefusal(HeaderOf(doc), BlankHeader::kRefused), u"Provider cannot be empty");
   doc.provider = u" p ";
-  EXPECT_EQ(HeaderRefusal(doc, BlankHeader::kRefused), std::nullopt);
+  EXPECT_EQ(HeaderRefusal(HeaderOf(doc), BlankHeader::kRefused), std::nullopt);
 }
 
 // Blanks at the ends of header values, and values of blanks only, read back
