@@ -17,9 +17,13 @@ struct DocumentProblem {
   int action_index = -1;
   // That action's text as it was checked: the suggested text is for it only.
   std::u16string action_text;
+  // The message as the author reads it: the action named by its text and
+  // group (and its line in the file as opened), not by a key of a save.
+  std::u16string shown_message;
 };
 
-// Nothing for a plug-in a save would refuse (no action the list shows).
+// Nothing for a plug-in a save would refuse (no action the list shows). Both
+// add a warning for each group that holds no actions, which a save leaves out.
 std::vector<DocumentProblem> LintDocument(const PluginModel& model);
 
 // The checker on the file at `path` that `model` was read from and has
