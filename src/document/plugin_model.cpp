@@ -19,6 +19,7 @@ PluginModel::PluginModel(const PluginModel& other)
     : header_(other.header_),
       show_groups_(other.show_groups_),
       groups_(other.groups_),
+      group_positions_(other.group_positions_),
       actions_(other.actions_),
       listed_(other.listed_),
       listed_count_(other.listed_count_),
@@ -40,6 +41,7 @@ PluginModel::PluginModel(PluginModel&& other) noexcept
     : header_(std::move(other.header_)),
       show_groups_(other.show_groups_),
       groups_(std::move(other.groups_)),
+      group_positions_(std::move(other.group_positions_)),
       actions_(std::move(other.actions_)),
       listed_(std::move(other.listed_)),
       listed_count_(other.listed_count_),
@@ -51,6 +53,7 @@ PluginModel& PluginModel::operator=(PluginModel&& other) noexcept {
   header_ = std::move(other.header_);
   show_groups_ = other.show_groups_;
   groups_ = std::move(other.groups_);
+  group_positions_ = std::move(other.group_positions_);
   actions_ = std::move(other.actions_);
   listed_ = std::move(other.listed_);
   listed_count_ = other.listed_count_;
@@ -106,10 +109,18 @@ void PluginModel::AddGroup(int group_id, int position, std::u16string_view title
     return;
   }
   PluginGroup group{group_id, CutTitle(title), true};
-  if (position < 0 || position >= GroupCount())
+  if (position < 0 || position >= GroupCount()) {
     groups_.push_back(std::move(group));
-  else
+    group_positions_[group_id] = GroupCount() - 1;
+  } else {
     groups_.insert(groups_.begin() + position, std::move(group));
+    ReindexGroups();
+  }
+}
+
+void PluginModel::ReindexGroups() {
+  group_positions_.clear();
+  for (size_t p = 0; p < groups_.size(); ++p) group_positions_.try_emplace(groups_[p].id, int(p));
 }
 
 int PluginModel::GroupIdAt(int position) const {
@@ -117,10 +128,8 @@ int PluginModel::GroupIdAt(int position) const {
 }
 
 int PluginModel::GroupPosition(int group_id) const {
-  // Files bring few groups as a rule; a linear search keeps this simple.
-  for (size_t p = 0; p < groups_.size(); ++p)
-    if (groups_[p].id == group_id) return int(p);
-  return -1;
+  auto it = group_positions_.find(group_id);
+  return it == group_positions_.end() ? -1 : it->second;
 }
 
 std::u16string PluginModel::GroupTitle(int group_id) const {
@@ -285,6 +294,7 @@ PluginEdit PluginModel::Do(const ReplaceGroups& edit) {
   Notify(&PluginModelObserver::GroupsAboutToBeReplaced);
   ReplaceGroups undo{std::exchange(groups_, edit.groups)};
   for (PluginGroup& group : groups_) group.name = CutTitle(group.name);
+  ReindexGroups();
   Notify(&PluginModelObserver::GroupsReplaced);
   return undo;
 }

@@ -187,11 +187,14 @@ class PluginModel {
   PluginEdit Do(const ReplaceGroups& edit);
   PluginEdit Do(const SetShowGroups& edit);
   void Reindex();
+  void ReindexGroups();
   void Count(size_t index, int delta);
 
   PluginHeader header_;
   bool show_groups_ = false;
   std::vector<PluginGroup> groups_;
+  // Group id -> position: a file may bring a hundred thousand groups.
+  std::unordered_map<int, int> group_positions_;
   std::vector<PluginAction> actions_;
   std::vector<bool> listed_;  // beside actions_
   int listed_count_ = 0;
