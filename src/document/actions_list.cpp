@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/plugin_reader.h"
 #include "platform/text.h"
 
 namespace kestrel {
@@ -231,6 +232,140 @@ void ActionsList::RowChanged(int row, unsigned fields, int /*old_group_id*/) {
 void ActionsList::SelectionChanged(int /*old_row*/, int /*new_row*/) {
   if (quiet_) return;
   RefreshList();
+}
+
+PluginHeader HeaderOf(const PluginDocument& document) {
+  PluginHeader header;
+  header.description = document.description;
+  header.version = document.version;
+  header.provider = document.provider;
+  header.path = document.path;
+  header.icon = document.icon;
+  header.path_must_exist = document.path_must_exist;
+  header.verify = document.verify;
+  header.warning = document.warning;
+  header.name = document.name;
+  return header;
+}
+
+PluginModel ModelOf(const PluginDocument& document, const CGroupedList& list) {
+  PluginModel model;
+  model.MutableHeader() = HeaderOf(document);
+  model.SetShowGroupsQuietly(document.show_groups);
+  for (int p = 0; p < list.GroupCount(); ++p) {
+    const int id = list.GroupIdAt(p);
+    model.AddGroup(id, -1, list.GroupTitle(id));
+    model.SetGroupChecked(id, list.GroupChecked(id));
+  }
+  std::vector<int> row_of(document.actions.size(), -1);
+  for (int row = 0; row < list.RowCount(); ++row) {
+    const int index = list.GetItemData(row);
+    if (index >= 0 && index < int(row_of.size())) row_of[size_t(index)] = row;
+  }
+  for (size_t i = 0; i < document.actions.size(); ++i) {
+    const ACTION& action = document.actions[i];
+    const int row = row_of[i];
+    model.AppendAction(PluginAction{0, action.text, action.kind, action.number,
+                                    row >= 0 ? list.GetItemGroup(row) : action.kind,
+                                    row >= 0 && list.IsRowChecked(row), 0},
+                       row >= 0 ? std::nullopt : std::optional<ActionClass>(ActionClass::kNone));
+  }
+  return model;
+}
+
+namespace {
+
+void TakeHeader(PluginDocument& doc, const PluginModel& model) {
+  const PluginHeader& header = model.Header();
+  doc.description = header.description;
+  doc.version = header.version;
+  doc.provider = header.provider;
+  doc.path = header.path;
+  doc.icon = header.icon;
+  doc.path_must_exist = header.path_must_exist;
+  doc.verify = header.verify;
+  doc.warning = header.warning;
+  doc.name = header.name;
+  doc.show_groups = model.ShowGroups();
+}
+
+PluginHeader KeptHeader(const PluginDocument& doc) {
+  PluginHeader header;
+  header.path = doc.path;
+  header.icon = doc.icon;
+  header.path_must_exist = doc.path_must_exist;
+  header.verify = doc.verify;
+  header.warning = doc.warning;
+  header.name = doc.name;
+  return header;
+}
+
+}  // namespace
+
+void LoadModel(ActionsList& actions, const PluginModel& model) {
+  PluginDocument& doc = actions.Document();
+  CGroupedList& list = actions.List();
+  ActionsList::Quiet quiet(actions);
+  {
+    CGroupedList::Batch batch(list);
+    TakeHeader(doc, model);
+    list.DeleteAllRows();
+    list.RemoveAllGroups();
+    list.ClearGroupRecords();
+    list.EnableGroupView(true);
+    for (const PluginGroup& group : model.Groups()) {
+      list.AddGroup(group.id, list.GroupCount(), group.name);
+      list.SetGroupChecked(group.id, group.on);
+    }
+    doc.actions.clear();
+    doc.actions.reserve(model.ActionCount());
+    for (size_t i = 0; i < model.ActionCount(); ++i) {
+      const PluginAction& action = model.ActionAt(i);
+      doc.actions.push_back(ACTION{action.text, action.kind, action.number});
+      const ParsedAction parsed = ParseAction(action.text);
+      int row = -1;
+      if (parsed.kind == ActionClass::kRegistry)
+        row = actions.InsertRegistryRow(int(i), parsed.reg, action.group);
+      else if (parsed.kind == ActionClass::kFileFolder)
+        row = actions.InsertFileFolderRow(int(i), parsed.disk, action.group);
+      if (row >= 0 && action.checked) list.SetRowChecked(row, true);
+    }
+  }
+  actions.RefreshList();
+}
+
+void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_name) {
+  PluginDocument& doc = actions.Document();
+  LoadModel(actions, PluginModel::NewPlugin(user_name, KeptHeader(doc)));
+  doc.current_path.clear();
+  doc.filename_field = u"Untitled";
+  doc.modified = true;
+}
+
+bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
+                const std::optional<std::u16string>& user_name) {
+  PluginDocument& doc = actions.Document();
+  PluginRead read = ReadPluginFile(path, user_name, KeptHeader(doc));
+  for (const std::u16string& warning : read.warnings) actions.Messages().Warning(warning);
+  try {
+    LoadModel(actions, read.model);
+  } catch (const std::bad_alloc&) {
+    NewPlugin(actions, user_name);
+    throw DocumentLostForMemory();
+  }
+  doc.current_path = read.read ? path : std::filesystem::path();
+  doc.filename_field = read.read ? PathText(path) : u"Untitled";
+  doc.modified = !read.read;
+  if (read.read && actions.View()) actions.View()->SizeColumns();
+  return read.read;
+}
+
+WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
+                        MessageSink& messages) {
+  const PluginWrite write = WritePluginFile(ModelOf(document, list), path);
+  for (const std::u16string& warning : write.warnings) messages.Warning(warning);
+  if (write.result == WriteResult::kWritten) document.modified = false;
+  return write.result;
 }
 
 }  // namespace kestrel

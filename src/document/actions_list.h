@@ -5,12 +5,16 @@
 // add, edit and remove actions. The action dialogs run in the window layer;
 // the commands here take the record a dialog returned.
 
+#include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "document/action_text.h"
 #include "document/grouped_list.h"
 #include "document/plugin_document.h"
+#include "document/plugin_model.h"
+#include "document/plugin_writer.h"
 #include "document/row_texts.h"
 #include "platform/message_sink.h"
 
@@ -140,5 +144,24 @@ class ActionsList : private GroupedListObserver {
   ActionButtons buttons_;
   int quiet_ = 0;
 };
+
+// The document's header values.
+PluginHeader HeaderOf(const PluginDocument& document);
+// The document and its list as a plug-in model, and back.
+PluginModel ModelOf(const PluginDocument& document, const CGroupedList& list);
+void LoadModel(ActionsList& actions, const PluginModel& model);
+
+// An untitled, modified document with the two default groups. The extra header
+// values are kept. `user_name`, when known, becomes the provider.
+void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_name);
+
+// Reading while memory ran out cost the document: it is New's.
+struct DocumentLostForMemory : std::bad_alloc {};
+// Performs New, then reads the plug-in file at `path` into the document and
+// fills the list; the reader's warnings go to the list's message sink.
+bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
+                const std::optional<std::u16string>& user_name);
+WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
+                        MessageSink& messages);
 
 }  // namespace kestrel

@@ -19,8 +19,6 @@
 
 namespace kestrel {
 
-// Group titles are cut to this many characters.
-constexpr size_t kGroupTitleMax = 259;
 constexpr int kListColumns = 3;
 
 struct ListGroup {

@@ -13,10 +13,6 @@ namespace kestrel {
 
 struct PluginDocument {
   CActionArray actions;
-  // The member-list text of every group line read, in key order: entry i
-  // belongs to group id 2i (registry) or 2i+1 (file/folder).
-  std::vector<std::u16string> registry_member_lists;
-  std::vector<std::u16string> file_folder_member_lists;
 
   // Path of the file last read or saved, as the system's bytes; empty after New.
   std::filesystem::path current_path;

@@ -23,9 +23,11 @@ std::u16string ReadWhole(const IniFile& ini, std::u16string_view key) {
 
 // Action strings are read whole, however long: a long one must survive an
 // open and save. The section ends at the first missing or blank key.
-void ReadActions(const IniFile& ini, const KindSections& sections, std::vector<ACTION>& actions) {
+void ReadActions(const IniFile& ini, const KindSections& sections, std::vector<ACTION>& actions,
+                 std::vector<int>& lines) {
   ReadEditorActions(ini, sections.actions, [&](int k, std::u16string_view value) {
     actions.push_back(ACTION{Trim(value), sections.kind, k});
+    lines.push_back(ini.KeyLine(sections.actions, FormatDecimal(k)));
   });
 }
 
@@ -40,54 +42,43 @@ int SavedKind(const ACTION& action, ActionClass parsed) {
   return action.kind;
 }
 
-// The actions of a file parsed once, in the document's order: the kind of
-// each, and the records of each kind in turn. Only the record an action
-// parses as is kept, which keeps a large file's records small.
-struct ParsedActions {
-  std::vector<ActionClass> kinds;
-  std::vector<DISKACTION> file_folder;
-  std::vector<REGACTION> registry;
-};
-
-// File/folder actions first, then registry actions, each in the order read.
-// An action filed under the other kind's section (a registry string under
-// "DISK") joins the actions of its own kind: saving moves it into that kind's
-// section, so the document stands in the order that reading the saved file
-// gives, and a second save writes the same file.
-CActionArray InDocumentOrder(std::vector<ACTION>& read, ParsedActions& parsed) {
+// File/folder actions first, then registry actions, each in the order read,
+// with the kind each parses as beside it. An action filed under the other
+// kind's section (a registry string under "DISK") joins the actions of its
+// own kind: saving moves it into that kind's section, so the document stands
+// in the order that reading the saved file gives, and a second save writes
+// the same file.
+CActionArray InDocumentOrder(std::vector<ACTION>& read, std::vector<int>& lines, std::vector<ActionClass>& kinds) {
   std::vector<ActionClass> kinds_read;
   kinds_read.reserve(read.size());
-  for (const ACTION& action : read) {
-    ParsedAction p = ParseAction(action.text);
-    kinds_read.push_back(p.kind);
-    // Both kinds' records are in the order read, which is the document's
-    // order within each kind.
-    if (p.kind == ActionClass::kRegistry) parsed.registry.push_back(std::move(p.reg));
-    if (p.kind == ActionClass::kFileFolder) parsed.file_folder.push_back(std::move(p.disk));
-  }
+  for (const ACTION& action : read) kinds_read.push_back(ParseAction(action.text).kind);
   CActionArray actions;
+  std::vector<int> ordered_lines;
   actions.reserve(read.size());
-  parsed.kinds.reserve(read.size());
+  kinds.reserve(read.size());
+  ordered_lines.reserve(read.size());
   for (bool registry : {false, true})
     for (size_t i = 0; i < read.size(); ++i)
       if ((SavedKind(read[i], kinds_read[i]) == kRegistryKind) == registry) {
         actions.push_back(std::move(read[i]));
-        parsed.kinds.push_back(kinds_read[i]);
+        kinds.push_back(kinds_read[i]);
+        ordered_lines.push_back(lines[i]);
       }
+  lines = std::move(ordered_lines);
   return actions;
 }
 
 // Group lines, read whole so that no member list is cut.
-void ReadGroupLines(const IniFile& ini, const KindSections& sections, CGroupedList& list,
-                    std::vector<std::u16string>& member_lists, MessageSink& messages) {
+void ReadGroupLines(const IniFile& ini, const KindSections& sections, PluginModel& model,
+                    std::vector<std::u16string>& member_lists, std::vector<std::u16string>& warnings) {
   const GroupSectionEnd end =
       ReadEditorGroupLines(ini, sections.groups, [&](int k, std::u16string_view, const GroupLine& group) {
         const int id = GroupIdForKey(k, sections.kind);
-        list.AddGroup(id, list.GroupCount(), group.name);
-        list.SetGroupChecked(id, group.enabled);
+        model.AddGroup(id, -1, group.name);
+        model.SetGroupChecked(id, group.enabled);
         member_lists.emplace_back(group.members);
       });
-  if (end.why == GroupsEnd::kBroken) messages.Warning(u"Error reading groups");
+  if (end.why == GroupsEnd::kBroken) warnings.push_back(u"Error reading groups");
 }
 
 // Number -> group id of the first member list naming it.
@@ -115,22 +106,18 @@ void CollectChecked(const std::vector<std::u16string>& member_lists, int kind,
     }
 }
 
-void FillList(ActionsList& actions, const ParsedActions& parsed) {
-  PluginDocument& doc = actions.Document();
-  CGroupedList& list = actions.List();
-
+// Each action's group and check mark, as the member lists say.
+void PlaceActions(CActionArray& actions, const std::vector<ActionClass>& kinds,
+                  const std::vector<std::u16string> (&member_lists)[2], std::vector<int>& group_of_action,
+                  std::vector<bool>& checked_action) {
   std::map<std::pair<int, int>, int> first_action;  // (kind, number) -> index
-  for (int i = 0; i < int(doc.actions.size()); ++i)
-    first_action.try_emplace({doc.actions[i].kind, doc.actions[i].number}, i);
+  for (int i = 0; i < int(actions.size()); ++i) first_action.try_emplace({actions[i].kind, actions[i].number}, i);
   std::vector<int> checked;
-  CollectChecked(doc.registry_member_lists, kRegistryKind, first_action, checked);
-  CollectChecked(doc.file_folder_member_lists, kFileFolderKind, first_action, checked);
+  CollectChecked(member_lists[kRegistryKind], kRegistryKind, first_action, checked);
+  CollectChecked(member_lists[kFileFolderKind], kFileFolderKind, first_action, checked);
 
-  list.DeleteAllRows();
-  list.EnableGroupView(true);
-
-  const auto registry_groups = GroupsOfNumbers(doc.registry_member_lists, kRegistryKind);
-  const auto file_folder_groups = GroupsOfNumbers(doc.file_folder_member_lists, kFileFolderKind);
+  const auto registry_groups = GroupsOfNumbers(member_lists[kRegistryKind], kRegistryKind);
+  const auto file_folder_groups = GroupsOfNumbers(member_lists[kFileFolderKind], kFileFolderKind);
   // The member lists of a kind name keys of that kind's section. An action
   // filed under the other kind's section is named by none of them: its
   // number is a key of the other section, where it may name an unrelated
@@ -139,57 +126,22 @@ void FillList(ActionsList& actions, const ParsedActions& parsed) {
   auto group_of = [](const std::unordered_map<int, int>& groups, const ACTION& action, int kind) {
     return action.kind == kind ? GroupOf(groups, action.number, kind) : kind;
   };
-  std::vector<int> row_of_action(size_t(int(doc.actions.size())), -1);
-  size_t next_registry = 0;
-  size_t next_file_folder = 0;
-  for (int i = 0; i < int(doc.actions.size()); ++i) {
-    const ACTION& action = doc.actions[i];
-    const ActionClass kind = parsed.kinds[size_t(i)];
-    if (kind == ActionClass::kRegistry) {
-      row_of_action[size_t(i)] = actions.InsertRegistryRow(i, parsed.registry[next_registry++],
-                                                           group_of(registry_groups, action, kRegistryKind));
-    } else if (kind == ActionClass::kFileFolder) {
-      row_of_action[size_t(i)] = actions.InsertFileFolderRow(i, parsed.file_folder[next_file_folder++],
-                                                             group_of(file_folder_groups, action, kFileFolderKind));
-    }
+  group_of_action.assign(actions.size(), 0);
+  checked_action.assign(actions.size(), false);
+  for (size_t i = 0; i < actions.size(); ++i) {
+    if (kinds[i] == ActionClass::kRegistry)
+      group_of_action[i] = group_of(registry_groups, actions[i], kRegistryKind);
+    else if (kinds[i] == ActionClass::kFileFolder)
+      group_of_action[i] = group_of(file_folder_groups, actions[i], kFileFolderKind);
+    else
+      group_of_action[i] = actions[i].kind;
   }
+  // Only an action the list shows can be ticked.
   for (int index : checked)
-    if (row_of_action[size_t(index)] >= 0) list.SetRowChecked(row_of_action[size_t(index)], true);
-}
-
-void AddDefaultGroup(CGroupedList& list, int id, std::u16string_view title, int position) {
-  list.AddGroup(id, position, title);
-  list.SetGroupChecked(id, true);
+    if (kinds[size_t(index)] != ActionClass::kNone) checked_action[size_t(index)] = true;
 }
 
 }  // namespace
-
-void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_name) {
-  PluginDocument& doc = actions.Document();
-  CGroupedList& list = actions.List();
-  ActionsList::Quiet quiet(actions);
-
-  doc.description.clear();
-  doc.version = u"1.0";
-  doc.provider = user_name.value_or(u"<unknown>");
-  doc.current_path.clear();
-  doc.filename_field = u"Untitled";
-
-  list.DeleteAllRows();
-  doc.actions.clear();
-  doc.registry_member_lists.clear();
-  doc.file_folder_member_lists.clear();
-  doc.show_groups = false;
-
-  list.RemoveAllGroups();
-  list.ClearGroupRecords();
-  list.EnableGroupView(true);
-  AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", 0);
-  AddDefaultGroup(list, kDefaultFileFolderGroup, u"File/Folder Actions", 1);
-
-  doc.modified = true;
-  actions.RefreshList();
-}
 
 std::u16string PathText(const std::filesystem::path& path) {
   // The system's bytes (UTF-8 where names are bytes), or its wide characters.
@@ -202,13 +154,13 @@ std::u16string PathText(const std::filesystem::path& path) {
 
 namespace {
 
-// What the reader takes from the file before the document changes.
+// What the reader takes from the file before the model is built.
 struct ReadFile {
-  std::u16string description, version, provider;
-  std::u16string path, icon, name, path_must_exist, verify, warning;
+  PluginHeader header;
   bool show_groups = false;
   CActionArray actions;
-  ParsedActions parsed;
+  std::vector<int> lines;
+  std::vector<ActionClass> kinds;
 };
 
 enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActions };
@@ -217,7 +169,7 @@ enum class Refusal { kNone, kInvalid, kNameTooLong, kEncrypted, kHeader, kNoActi
 // needs go to `file`.
 Refusal HeaderRefusal(const IniFile& ini, ReadFile& file) {
   if (ReadEncrypted(ini) != 0) return Refusal::kEncrypted;
-  std::u16string* const fields[] = {&file.description, &file.version, &file.provider};
+  std::u16string* const fields[] = {&file.header.description, &file.header.version, &file.header.provider};
   for (size_t i = 0; i < kRequiredHeaderKeys.size(); ++i) {
     std::optional<std::u16string> value = ReadEditorHeader(ini, kRequiredHeaderKeys[i]);
     if (!value) return Refusal::kHeader;
@@ -239,67 +191,54 @@ std::u16string_view RefusalText(Refusal refusal) {
   return {};
 }
 
-// Reads what the document takes from the file; says why when it is refused.
+// Reads what the model takes from the file; says why when it is refused.
 // The steps and their order are those of the refusals.
 Refusal ReadTheFile(const IniFile& ini, ReadFile& file) {
   if (const Refusal refusal = HeaderRefusal(ini, file); refusal != Refusal::kNone) return refusal;
   // Read whole: a value cut here would be saved cut.
-  file.path = ReadWhole(ini, kPathKey);
-  file.icon = ReadWhole(ini, kIconKey);
-  file.name = ReadWhole(ini, kNameKey);
-  file.path_must_exist = ReadWhole(ini, kPathMustExistKey);
-  file.verify = ReadWhole(ini, kVerifyKey);
-  file.warning = ReadWhole(ini, kWarningKey);
+  file.header.path = ReadWhole(ini, kPathKey);
+  file.header.icon = ReadWhole(ini, kIconKey);
+  file.header.name = ReadWhole(ini, kNameKey);
+  file.header.path_must_exist = ReadWhole(ini, kPathMustExistKey);
+  file.header.verify = ReadWhole(ini, kVerifyKey);
+  file.header.warning = ReadWhole(ini, kWarningKey);
   file.show_groups = ReadShowGroups(ini);
   std::vector<ACTION> sections;
-  ReadActions(ini, kFileFolderSections, sections);
-  ReadActions(ini, kRegistrySections, sections);
-  file.actions = InDocumentOrder(sections, file.parsed);
+  ReadActions(ini, kFileFolderSections, sections, file.lines);
+  ReadActions(ini, kRegistrySections, sections, file.lines);
+  file.actions = InDocumentOrder(sections, file.lines, file.kinds);
   return file.actions.empty() ? Refusal::kNoActions : Refusal::kNone;
 }
 
-void FillDocument(ActionsList& actions, const IniFile& ini, ReadFile& file, const std::filesystem::path& path) {
-  PluginDocument& doc = actions.Document();
-  CGroupedList& list = actions.List();
-  MessageSink& messages = actions.Messages();
+PluginModel BuildModel(const IniFile& ini, ReadFile& file, std::vector<std::u16string>& warnings) {
+  PluginModel model;
+  model.MutableHeader() = std::move(file.header);
+  model.SetShowGroupsQuietly(file.show_groups);
+  std::vector<std::u16string> member_lists[2];
+  ReadGroupLines(ini, kRegistrySections, model, member_lists[kRegistryKind], warnings);
+  ReadGroupLines(ini, kFileFolderSections, model, member_lists[kFileFolderKind], warnings);
+  if (!model.HasGroup(kDefaultRegistryGroup)) model.AddGroup(kDefaultRegistryGroup, -1, u"Registry Actions");
+  if (!model.HasGroup(kDefaultFileFolderGroup)) model.AddGroup(kDefaultFileFolderGroup, -1, u"File/Folder Actions");
 
-  ActionsList::Quiet quiet(actions);
-  doc.description = std::move(file.description);
-  doc.version = std::move(file.version);
-  doc.provider = std::move(file.provider);
-  doc.show_groups = file.show_groups;
-  doc.actions = std::move(file.actions);
-
-  {
-    // A file may bring a million groups and rows: a view hears of them at once.
-    CGroupedList::Batch batch(list);
-    list.RemoveAllGroups();
-    list.ClearGroupRecords();
-    list.EnableGroupView(true);
-    ReadGroupLines(ini, kRegistrySections, list, doc.registry_member_lists, messages);
-    ReadGroupLines(ini, kFileFolderSections, list, doc.file_folder_member_lists, messages);
-    if (!list.HasGroup(kDefaultRegistryGroup))
-      AddDefaultGroup(list, kDefaultRegistryGroup, u"Registry Actions", list.GroupCount());
-    if (!list.HasGroup(kDefaultFileFolderGroup))
-      AddDefaultGroup(list, kDefaultFileFolderGroup, u"File/Folder Actions", list.GroupCount());
-    FillList(actions, file.parsed);
-
-    doc.current_path = path;
-    doc.filename_field = PathText(path);
-    doc.modified = false;
-    actions.RefreshList();
+  std::vector<int> groups;
+  std::vector<bool> checked;
+  PlaceActions(file.actions, file.kinds, member_lists, groups, checked);
+  model.ReserveActions(file.actions.size());
+  for (size_t i = 0; i < file.actions.size(); ++i) {
+    ACTION& action = file.actions[i];
+    model.AppendAction(PluginAction{0, std::move(action.text), action.kind, action.number, groups[i], checked[i],
+                                    file.lines[i]},
+                       file.kinds[i]);
   }
-  if (actions.View()) actions.View()->SizeColumns();
+  return model;
 }
 
 }  // namespace
 
-bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
-                const std::optional<std::u16string>& user_name) {
-  MessageSink& messages = actions.Messages();
-
-  // The whole file is read before New, so that running out of memory leaves
-  // the document as it was.
+PluginRead ReadPluginFile(const std::filesystem::path& path, const std::optional<std::u16string>& user_name,
+                          const PluginHeader& kept) {
+  // The whole file is read before anything is built, so that running out of
+  // memory costs the caller nothing.
   Refusal refusal = Refusal::kNone;
   std::optional<IniFile> ini;
   ReadFile file;
@@ -312,29 +251,17 @@ bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
     refusal = ReadTheFile(*ini, file);
   }
 
-  NewPlugin(actions, user_name);
-  PluginDocument& doc = actions.Document();
-  if (refusal == Refusal::kNone || refusal == Refusal::kNoActions) {
-    doc.path = std::move(file.path);
-    doc.icon = std::move(file.icon);
-    doc.name = std::move(file.name);
-    doc.path_must_exist = std::move(file.path_must_exist);
-    doc.verify = std::move(file.verify);
-    doc.warning = std::move(file.warning);
-  }
+  PluginRead result;
   if (refusal != Refusal::kNone) {
-    messages.Warning(std::u16string(RefusalText(refusal)));
-    return false;
+    // New's plug-in; the extra header values of a file whose header was read
+    // come along, else those kept.
+    result.model = PluginModel::NewPlugin(user_name, refusal == Refusal::kNoActions ? file.header : kept);
+    result.warnings.emplace_back(RefusalText(refusal));
+    return result;
   }
-
-  try {
-    FillDocument(actions, *ini, file, path);
-  } catch (const std::bad_alloc&) {
-    // Half a list is no document: free it and start from New.
-    NewPlugin(actions, user_name);
-    throw DocumentLostForMemory();
-  }
-  return true;
+  result.model = BuildModel(*ini, file, result.warnings);
+  result.read = true;
+  return result;
 }
 
 Result<void> ReaderTakes(const IniFile& ini) {

@@ -36,7 +36,7 @@ class Writes {
 
 // Key numbers and texts for this save. An action neither parser accepts is
 // written back as read into the section of its kind, so saving never drops it.
-std::vector<SavedAction> NumberActions(const CActionArray& actions) {
+std::vector<SavedAction> NumberActions(const std::vector<PluginAction>& actions) {
   std::vector<SavedAction> saved(size_t(int(actions.size())));
   int registry_keys = 0;
   int disk_keys = 0;
@@ -54,38 +54,36 @@ std::vector<SavedAction> NumberActions(const CActionArray& actions) {
 
 namespace {
 
-void WriteGroupLines(const CGroupedList& list, const std::vector<SavedAction>& saved, const CActionArray& actions,
-                     Writes& writes) {
-  // Rows of each group in row order, gathered in one pass.
-  std::unordered_map<int, std::vector<int>> rows_of_group;
-  for (int row = 0; row < list.RowCount(); ++row) rows_of_group[list.GetItemGroup(row)].push_back(row);
+void WriteGroupLines(const PluginModel& model, const std::vector<SavedAction>& saved, Writes& writes) {
+  // Listed actions of each group in order, gathered in one pass.
+  std::unordered_map<int, std::vector<size_t>> members;
+  for (size_t i = 0; i < model.ActionCount(); ++i)
+    if (model.Listed(i)) members[model.GetItemGroup(i)].push_back(i);
 
   for (int kind : {kRegistryKind, kFileFolderKind}) {
     const std::u16string_view section = SectionsOf(kind).groups;
     int key = 0;
-    for (int p = 0; p < list.GroupCount(); ++p) {
-      const int id = list.GroupIdAt(p);
-      if (IsRegistryGroup(id) != (kind == kRegistryKind)) continue;
-      auto rows = rows_of_group.find(id);
-      if (rows == rows_of_group.end() || rows->second.empty()) continue;
-      std::u16string members;
-      for (int row : rows->second) {
-        if (!list.IsRowChecked(row)) continue;
-        const int index = list.GetItemData(row);
-        if (index < 0 || index >= int(actions.size())) continue;
-        if (!members.empty()) members += u',';
-        members += FormatDecimal(saved[size_t(index)].key);
+    for (const PluginGroup& group : model.Groups()) {
+      if (IsRegistryGroup(group.id) != (kind == kRegistryKind)) continue;
+      auto found = members.find(group.id);
+      // A group without actions is not written: the file lists only groups with members.
+      if (found == members.end() || found->second.empty()) continue;
+      std::u16string list;
+      for (size_t index : found->second) {
+        if (!model.ActionAt(index).checked) continue;
+        if (!list.empty()) list += u',';
+        list += FormatDecimal(saved[index].key);
       }
-      writes.Put(section, FormatDecimal(key++), ComposeGroupLine(list.GroupTitle(id), list.GroupChecked(id), members));
+      writes.Put(section, FormatDecimal(key++), ComposeGroupLine(group.name, group.on, list));
     }
   }
 }
 
 }  // namespace
 
-Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank, const FormatLimits& limits) {
+Result<void> HeaderFits(const PluginHeader& header, BlankHeader blank, const FormatLimits& limits) {
   const std::pair<std::u16string_view, const std::u16string*> fields[] = {
-      {kDescriptionKey, &document.description}, {kProviderKey, &document.provider}, {kVersionKey, &document.version}};
+      {kDescriptionKey, &header.description}, {kProviderKey, &header.provider}, {kVersionKey, &header.version}};
   for (const auto& [name, value] : fields) {
     const std::string field = ToUtf8(name);
     if (value->empty() || (blank == BlankHeader::kRefused && Trim(*value).empty()))
@@ -99,54 +97,58 @@ Result<void> HeaderFits(const PluginDocument& document, BlankHeader blank, const
   return {};
 }
 
-Result<void> FillPluginProfile(const PluginDocument& document, const CGroupedList& list,
-                               const std::vector<SavedAction>& saved, IniFile& ini) {
+Result<void> FillPluginProfile(const PluginModel& model, const std::vector<SavedAction>& saved, IniFile& ini) {
   Writes writes(ini);
+  const PluginHeader& header = model.Header();
   const std::pair<std::u16string_view, const std::u16string*> extras[] = {
-      {kNameKey, &document.name},     {kPathKey, &document.path},
-      {kIconKey, &document.icon},     {kPathMustExistKey, &document.path_must_exist},
-      {kVerifyKey, &document.verify}, {kWarningKey, &document.warning},
+      {kNameKey, &header.name},     {kPathKey, &header.path},
+      {kIconKey, &header.icon},     {kPathMustExistKey, &header.path_must_exist},
+      {kVerifyKey, &header.verify}, {kWarningKey, &header.warning},
   };
   for (const auto& [key, value] : extras)
     if (!value->empty()) writes.Put(kSettingsSection, key, *value);
-  writes.Put(kSettingsSection, kDescriptionKey, document.description);
-  writes.Put(kSettingsSection, kProviderKey, document.provider);
-  writes.Put(kSettingsSection, kVersionKey, document.version);
+  writes.Put(kSettingsSection, kDescriptionKey, header.description);
+  writes.Put(kSettingsSection, kProviderKey, header.provider);
+  writes.Put(kSettingsSection, kVersionKey, header.version);
   writes.Put(kSettingsSection, kEncryptedKey, u"0");
-  writes.Put(kSettingsSection, kHideOptionKey, document.show_groups ? u"0" : u"1");
+  writes.Put(kSettingsSection, kHideOptionKey, model.ShowGroups() ? u"0" : u"1");
 
-  WriteGroupLines(list, saved, document.actions, writes);
+  WriteGroupLines(model, saved, writes);
   for (const SavedAction& action : saved) writes.Put(action.section, FormatDecimal(action.key), action.text);
   return writes.FirstRefusal();
 }
 
-WriteResult WritePlugin(PluginDocument& document, const CGroupedList& list, const std::filesystem::path& path,
-                        MessageSink& messages) {
-  if (document.actions.empty() || list.RowCount() == 0) return WriteResult::kNothingToWrite;
-  if (const Result<void> fits = HeaderFits(document, BlankHeader::kAllowed); !fits) {
-    messages.Warning(FromUtf8(fits.Why()));
-    return WriteResult::kFailed;
+PluginWrite WritePluginFile(const PluginModel& model, const std::filesystem::path& path) {
+  PluginWrite write;
+  if (model.ListedCount() == 0) {
+    write.result = WriteResult::kNothingToWrite;
+    return write;
+  }
+  if (const Result<void> fits = HeaderFits(model.Header(), BlankHeader::kAllowed); !fits) {
+    write.warnings.push_back(FromUtf8(fits.Why()));
+    return write;
   }
 
   std::string reason;
   try {
     IniFile ini = IniFile::CreateNew(path);
-    const std::vector<SavedAction> saved = NumberActions(document.actions);
+    const std::vector<SavedAction> saved = NumberActions(model.Actions());
     for (const SavedAction& action : saved)
       if (action.text.size() > kFormatLimits.long_action)
-        messages.Warning(u"Some strings are longer than " + FormatDecimal(int(kFormatLimits.long_action)) + u" chars.");
-    Result<void> done = FillPluginProfile(document, list, saved, ini);
+        write.warnings.push_back(u"Some strings are longer than " + FormatDecimal(int(kFormatLimits.long_action)) +
+                                 u" chars.");
+    Result<void> done = FillPluginProfile(model, saved, ini);
     if (done) done = ini.Save();
     if (done) {
-      document.modified = false;
-      return WriteResult::kWritten;
+      write.result = WriteResult::kWritten;
+      return write;
     }
     reason = done.Why();
   } catch (const std::bad_alloc&) {
     reason = "Not enough memory to save \"" + ToUtf8(PathText(path)) + "\"";
   }
-  messages.Warning(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
-  return WriteResult::kFailed;
+  write.warnings.push_back(u"Unable to save the plug-in file.\n\n" + FromUtf8(reason));
+  return write;
 }
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 #pragma once
 // The records a plug-in document is made of.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ constexpr int kDefaultRegistryGroup = 0;  // "Registry Actions"
 constexpr int kDefaultFileFolderGroup = 1;  // "File/Folder Actions"
 inline bool IsRegistryGroup(int group_id) { return group_id % 2 == 0; }
 inline int GroupIdForKey(int key, int kind) { return 2 * key + kind; }
+
+// Group names are cut to this many characters.
+constexpr size_t kGroupTitleMax = 259;
 
 // One action: its action string (trimmed), its kind and the key number it was
 // read under (or was given when added).

@@ -769,10 +769,11 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
     services_.messages.Warning(u"Please add action(s)");
     return false;
   }
-  if (const Result<void> fits = HeaderFits(document_, BlankHeader::kRefused); !fits) {
+  if (const Result<void> fits = HeaderFits(HeaderOf(document_), BlankHeader::kRefused); !fits) {
     services_.messages.Warning(FromUtf8(fits.Why()));
     return false;
   }
+  if (!AcceptGroupsNotSaved()) return false;
   if (!path) {
     std::u16string proposed = document_.filename_field;
     if (proposed.empty()) proposed = PathText(document_.current_path);
@@ -808,6 +809,15 @@ bool CKestrelDlg::SaveTo(std::optional<std::filesystem::path> path) {
   return true;
 }
 
+bool CKestrelDlg::AcceptGroupsNotSaved() {
+  const std::vector<PluginGroup> empty = ModelOf(document_, list_ctrl_->List()).EmptyGroups();
+  if (empty.empty()) return true;
+  std::u16string names;
+  for (const PluginGroup& group : empty) names += u"\n\"" + group.name + u"\"";
+  return services_.messages.AskSaveCancel(u"These groups hold no actions and will not be saved:\n" + names +
+                                          u"\n\nSave the plug-in without them?");
+}
+
 void CKestrelDlg::Test() {
   TestWorldChoice world;
   if (!services_.wine_prefix.empty()) world.prefix = services_.wine_prefix;
@@ -817,6 +827,7 @@ void CKestrelDlg::Test() {
       [this] { return HasUnsavedChanges(); }, [this] { Save(); },
       [this] {
         TakeFields();
+        if (!AcceptGroupsNotSaved()) return false;
         if (WritePlugin(document_, list_ctrl_->List(), document_.current_path, services_.messages) !=
             WriteResult::kWritten)
           return false;
@@ -832,18 +843,26 @@ void CKestrelDlg::Test() {
 void CKestrelDlg::AddRegistryAction() {
   const auto choice = dialogs_.RunRegistryActionDialog(this, list_ctrl_->List(), REGACTION{}, kDefaultRegistryGroup);
   if (!choice) return;
-  if (std::optional<ActionEntry> added = actions_->AddRegistryAction(choice->action, choice->group_id))
+  if (std::optional<ActionEntry> added = actions_->AddRegistryAction(choice->action, choice->group_id)) {
+    const int row = added->row;
     Push(new ActionEntryCommand(QStringLiteral("Add Registry Action"), *actions_, std::move(*added), true,
-                                [this](int row) { ShowRow(row); }));
+                                [this](int shown) { ShowRow(shown); }));
+    // The author sees what was added, and goes on from it.
+    ShowRow(row);
+  }
 }
 
 void CKestrelDlg::AddFileFolderAction() {
   const auto choice =
       dialogs_.RunFileFolderActionDialog(this, list_ctrl_->List(), DISKACTION{}, kDefaultFileFolderGroup);
   if (!choice) return;
-  if (std::optional<ActionEntry> added = actions_->AddFileFolderAction(choice->action, choice->group_id))
+  if (std::optional<ActionEntry> added = actions_->AddFileFolderAction(choice->action, choice->group_id)) {
+    const int row = added->row;
     Push(new ActionEntryCommand(QStringLiteral("Add File/Folder Action"), *actions_, std::move(*added), true,
-                                [this](int row) { ShowRow(row); }));
+                                [this](int shown) { ShowRow(shown); }));
+    // The author sees what was added, and goes on from it.
+    ShowRow(row);
+  }
 }
 
 void CKestrelDlg::EditAction() {
@@ -903,13 +922,19 @@ void CKestrelDlg::Groups() {
   CGroupedList& list = list_ctrl_->List();
   const GroupsCommand::State before{list.Groups(), document_.show_groups};
   const std::optional<bool> show_groups = dialogs_.RunGroupsDialog(this, list, document_.show_groups);
-  if (show_groups) document_.show_groups = *show_groups;
+  if (!show_groups) {
+    // Cancel or Escape: what was done in the dialog goes with it.
+    list.RestoreGroups(before.groups);
+    actions_->RefreshList();
+    return;
+  }
+  document_.show_groups = *show_groups;
   // New groups get their "Actions: 0" at once.
   actions_->RefreshList();
-  // Every change to the groups is a change to the file; "Show groups" alone
-  // is how the author likes to see the list and counts for nothing.
+  // Every change to the groups is a change to the file, and so is "Show
+  // groups": the file keeps it.
   GroupsCommand::State after{list.Groups(), document_.show_groups};
-  if (!after.groups.SameAs(before.groups))
+  if (!after.groups.SameAs(before.groups) || after.show_groups != before.show_groups)
     Push(new GroupsCommand(QStringLiteral("Change Groups"), before, std::move(after),
                            [this](const GroupsCommand::State& state) {
                              list_ctrl_->List().RestoreGroups(state.groups);

@@ -144,6 +144,9 @@ class CKestrelDlg : public QDialog, private ActionsListView {
   void BuildControls();
   // Writes to `chosen`, or to the file the author names in the save dialog.
   bool SaveTo(std::optional<std::filesystem::path> path);
+  // Groups without actions are not written: asks Save / Cancel naming them;
+  // true when there are none or the author saves all the same.
+  bool AcceptGroupsNotSaved();
   void BuildMenu();
   void ButtonsChanged(const ActionButtons& buttons) override;
   void SizeColumns() override;

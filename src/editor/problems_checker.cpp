@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <utility>
 
+#include "document/actions_list.h"
+
 namespace kestrel {
 
 CProblemsChecker::CProblemsChecker(QObject* parent) : QObject(parent) {
@@ -35,12 +37,13 @@ void CProblemsChecker::Check(PluginDocument document, std::unique_ptr<CGroupedLi
 
 std::vector<DocumentProblem> CheckState(const PluginDocument& document, const CGroupedList& list,
                                         const std::filesystem::path& opened) {
+  const PluginModel model = ModelOf(document, list);
   if (!opened.empty()) {
     // A file gone since it was opened leaves the document to be checked.
-    if (std::optional<std::vector<DocumentProblem>> problems = LintOpenedFile(opened, document))
+    if (std::optional<std::vector<DocumentProblem>> problems = LintOpenedFile(opened, model))
       return std::move(*problems);
   }
-  return LintDocument(document, list);
+  return LintDocument(model);
 }
 
 void CProblemsChecker::Forget() { answered_ = asked_; }

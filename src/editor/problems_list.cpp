@@ -86,7 +86,7 @@ void CProblemsList::SetProblems(std::vector<DocumentProblem> problems) {
   texts.reserve(qsizetype(problems_.size()));
   qsizetype longest = 0;
   for (const DocumentProblem& p : problems_) {
-    texts << QString::fromStdU16String(p.problem.message) + QStringLiteral(" [") +
+    texts << QString::fromStdU16String(p.shown_message) + QStringLiteral(" [") +
                  QString::fromLatin1(p.problem.check.data(), qsizetype(p.problem.check.size())) + QStringLiteral("]");
     if (texts.back().size() > texts[longest].size()) longest = texts.size() - 1;
   }

@@ -39,6 +39,11 @@ bool QtMessageSink::AskYesNo(std::u16string_view text) {
   return Run(Owner(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtMessageSink::AskSaveCancel(std::u16string_view text) {
+  return Run(Owner(), text, QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save, QMessageBox::Cancel) ==
+         QMessageBox::Save;
+}
+
 SaveChoice QtMessageSink::AskSaveDiscardCancel(std::u16string_view text) {
   switch (Run(Owner(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
               QMessageBox::Cancel)) {

@@ -18,6 +18,7 @@ class QtMessageSink : public MessageSink {
   void Warning(std::u16string_view text) override;
   bool AskYesNo(std::u16string_view text) override;
   SaveChoice AskSaveDiscardCancel(std::u16string_view text) override;
+  bool AskSaveCancel(std::u16string_view text) override;
 
  private:
   QWidget* Owner() const;

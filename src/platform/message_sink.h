@@ -20,6 +20,8 @@ class MessageSink {
   // Save, Discard or Cancel. A sink that cannot ask answers Cancel, so that
   // nothing is thrown away behind the author's back.
   virtual SaveChoice AskSaveDiscardCancel(std::u16string_view /*text*/) { return SaveChoice::kCancel; }
+  // Save or Cancel; true for Save. A sink that cannot ask answers Cancel.
+  virtual bool AskSaveCancel(std::u16string_view /*text*/) { return false; }
 };
 
 // For readers and writers run without an author: says No to every question

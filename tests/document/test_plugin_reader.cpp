@@ -142,12 +142,12 @@ TEST_F(PluginReader, ActionSectionsEndAtTheFirstMissingKey) {
 TEST_F(PluginReader, LongActionStringsAndGroupLinesAreReadWhole) {
   const std::string long_path = "C:\\" + std::string(700, 'x') + "\\*.tmp";
   std::string members;
-  for (int i = 0; i < 200; ++i) members += std::to_string(i % 2) + ",";
+  // Only the line's last member names action 1: it is ticked when the line is read whole.
+  for (int i = 0; i < 200; ++i) members += "0,";
   ASSERT_TRUE(ReadText(Plugin("[DISK_OPTION]\r\n0=Big<1>" + members + "1\r\n[DISK]\r\n0=" + long_path +
                               "\r\n1=C:\\y /E\r\n[REGISTRY]\r\n0=DELKEY=HKEY_USERS\\x\r\n")));
   ASSERT_EQ(int(doc.actions.size()), 3);
   EXPECT_EQ(doc.actions[0].text, FromUtf8(long_path));
-  EXPECT_EQ(doc.file_folder_member_lists.at(0).size(), members.size() + 1);
   EXPECT_EQ(RowChecks(), (std::vector<bool>{true, true, false}));
 }
 
@@ -165,7 +165,6 @@ TEST_F(PluginReader, GroupLinesMakeGroupsWithTheirFlags) {
   EXPECT_EQ(list.GroupTitle(1), u"Files");
   EXPECT_EQ(list.GroupChecked(1), 0);
   EXPECT_EQ(RowGroups(), std::vector<int>{2});
-  EXPECT_EQ(doc.registry_member_lists, (std::vector<std::u16string>{u"", u"0"}));
 }
 
 TEST_F(PluginReader, AGroupNameEndsAtAnAngleBracketThatStartsTheMemberList) {
@@ -249,6 +248,35 @@ TEST_F(PluginReader, ExtraHeaderValuesOutliveNewAndRefusedFiles) {
   EXPECT_FALSE(ReadText(Plugin("", "NAME=other\r\n"), "empty.cln"));
   EXPECT_EQ(doc.name, u"other");
   EXPECT_EQ(doc.icon, u"");
+}
+
+// The model read: each action with an id of its own and its line in the
+// file, the member lists turned into groups and check marks, and the
+// warnings handed back instead of told.
+TEST_F(PluginReader, ModelReadHoldsLinesIdsAndWarnings) {
+  dir.Write("m.cln", Plugin("[REG_OPTION]\r\n0=Default<1>\r\n1=Keys<0>1\r\n2=broken\r\n"
+                            "[REGISTRY]\r\n0=DELKEY=HKCU\\A\r\n\r\n1=DELKEY=HKCU\\C\r\n"
+                            "[DISK]\r\n0=C:\\x /E\r\n"));
+  const PluginRead read = ReadPluginFile(PathOf("m.cln"), u"author");
+  ASSERT_TRUE(read.read);
+  EXPECT_EQ(read.warnings, std::vector<std::u16string>{u"Error reading groups"});
+  EXPECT_TRUE(messages.warnings.empty());
+  const PluginModel& model = read.model;
+  ASSERT_EQ(model.ActionCount(), 3u);
+  // "DISK" first; lines count from 1, the blank line included.
+  EXPECT_EQ(model.ActionAt(0).text, u"C:\\x /E");
+  EXPECT_EQ(model.ActionAt(0).line, 14);
+  EXPECT_EQ(model.ActionAt(1).line, 10);
+  EXPECT_EQ(model.ActionAt(2).line, 12);
+  EXPECT_NE(model.ActionAt(0).id, model.ActionAt(1).id);
+  EXPECT_NE(model.ActionAt(1).id, model.ActionAt(2).id);
+  EXPECT_EQ(model.ActionAt(1).group, 0);
+  EXPECT_FALSE(model.ActionAt(1).checked);
+  EXPECT_EQ(model.ActionAt(2).group, 2);
+  EXPECT_TRUE(model.ActionAt(2).checked);
+  EXPECT_EQ(model.GroupTitle(2), u"Keys");
+  EXPECT_FALSE(model.GroupChecked(2));
+  EXPECT_EQ(model.CountGroupItems(2), 1);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
     EXPECT_EQ(messages.warnings, std::vector<std::u16string>{c.message});
     EXPECT_EQ(Saved(), "old");
     EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(FromUtf8(HeaderFits(doc, BlankHeader::kAllowed).Why()), c.message);
+    EXPECT_EQ(FromUtf8(HeaderFits(HeaderOf(doc), BlankHeader::kAllowed).Why()), c.message);
   }
   // The longest value the reader takes is written.
   doc.description = std::u16string(510, u'd');
@@ -111,10 +111,10 @@ TEST_F(PluginWriter, HeaderTheReaderWouldRefuseIsNotWritten) {
 
 TEST_F(PluginWriter, BlankHeaderValuesAreRefusedOnlyWhenAsked) {
   doc.provider = u" \t ";
-  EXPECT_TRUE(HeaderFits(doc, BlankHeader::kAllowed));
-  EXPECT_EQ(HeaderFits(doc, BlankHeader::kRefused).Why(), "Provider cannot be empty");
+  EXPECT_TRUE(HeaderFits(HeaderOf(doc), BlankHeader::kAllowed));
+  EXPECT_EQ(HeaderFits(HeaderOf(doc), BlankHeader::kRefused).Why(), "Provider cannot be empty");
   doc.provider = u" p ";
-  EXPECT_TRUE(HeaderFits(doc, BlankHeader::kRefused));
+  EXPECT_TRUE(HeaderFits(HeaderOf(doc), BlankHeader::kRefused));
 }
 
 // Blanks at the ends of header values, and values of blanks only, read back

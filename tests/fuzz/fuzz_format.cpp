@@ -12,9 +12,6 @@
 // compared further (see WrittenNonAction).
 
 #include "document/action_text.h"
-#include "document/actions_list.h"
-#include "document/grouped_list.h"
-#include "document/plugin_document.h"
 #include "document/plugin_reader.h"
 #include "document/plugin_writer.h"
 #include "document/disk_action.h"
@@ -32,11 +29,12 @@ namespace {
 enum class Step { kRefused, kNothingToWrite, kWritten };
 
 Step Format(const std::filesystem::path& in, const std::filesystem::path& out, LastMessageSink& messages) {
-  PluginDocument document;
-  CGroupedList list;
-  ActionsList actions(document, list, messages);
-  if (!ReadPlugin(actions, FromUtf8(in.string()), std::u16string(u"fuzz"))) return Step::kRefused;
-  switch (WritePlugin(document, list, FromUtf8(out.string()), messages)) {
+  const PluginRead read = ReadPluginFile(FromUtf8(in.string()), std::u16string(u"fuzz"));
+  for (const std::u16string& warning : read.warnings) messages.Warning(warning);
+  if (!read.read) return Step::kRefused;
+  const PluginWrite written = WritePluginFile(read.model, FromUtf8(out.string()));
+  for (const std::u16string& warning : written.warnings) messages.Warning(warning);
+  switch (written.result) {
     case WriteResult::kWritten: return Step::kWritten;
     case WriteResult::kNothingToWrite: return Step::kNothingToWrite;
     case WriteResult::kFailed: break;

@@ -94,6 +94,9 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(f.dialogs.registry_runs.size(), size_t(1));
     QCOMPARE(f.dialogs.registry_runs[0].group_id, 0);
     QCOMPARE(f.dialogs.registry_runs[0].action.verb, std::u16string());
+    // The new action is selected.
+    QCOMPARE(Enabled(f), QStringList({"saveButton", "testButton", "editButton", "removeButton"}));
+    f.List().SelectRow(-1);
     QCOMPARE(Enabled(f), QStringList({"saveButton", "testButton"}));
 
     f.List().SelectRow(0);
@@ -424,6 +427,35 @@ class TestKestrelDlg : public QObject {
     QCOMPARE(QString::fromStdU16String(f.window->Document().actions[action].text), selected);
     QCOMPARE(f.window->focusWidget(), &f.window->ListCtrl());
     QVERIFY(f.Button("removeButton")->isEnabled());
+  }
+
+  // A new action is where the author looks next: selected, and scrolled to
+  // when the list is longer than the window, in whichever group it went to.
+  void addedActionIsSelectedAndInView_data() {
+    QTest::addColumn<int>("group_id");
+    QTest::newRow("last group") << 0;
+    QTest::newRow("first group") << 2;
+  }
+
+  void addedActionIsSelectedAndInView() {
+    QFETCH(int, group_id);
+    WindowFixture f;
+    f.window->resize(500, 300);
+    f.dialogs.groups_answers.push_back(false);
+    f.dialogs.groups_changes.push_back([](CGroupedList& groups) { groups.AddGroup(2, 0, u"Top"); });
+    Child<QAction>(f.window.get(), "groupsItem")->trigger();
+    for (int i = 0; i < 40; ++i) AddRegistry(f, u"DELKEY=HKEY_USERS\\many", i % 2 ? 0 : 2);
+    f.List().SelectRow(0);
+    f.window->ListCtrl().scrollToTop();
+    AddRegistry(f, u"DELKEY=HKEY_USERS\\new", group_id);
+    const int row = f.List().SelectedRow();
+    QCOMPARE(row, f.List().RowCount() - 1);
+    QCOMPARE(f.List().GetItemGroup(row), group_id);
+    QApplication::processEvents();
+    CListCtrl_Category_Groups& view = f.window->ListCtrl();
+    const QRect shown = view.visualRect(view.Model().IndexOfRow(row));
+    QVERIFY(shown.isValid());
+    QVERIFY2(view.viewport()->rect().contains(shown.center()), "the new action is out of sight");
   }
 
   void removingTheLastRowLeavesNoSelection() {

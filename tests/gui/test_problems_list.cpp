@@ -104,7 +104,8 @@ class TestProblemsList : public QObject {
     f.Button("addRegistryButton")->click();
     QCOMPARE(SettledEntries(f),
              QStringList({"Description is empty: the editor refuses the file (\"Error reading file\") [header]",
-                          "action 0 of [REGISTRY]: \"HKCU\" is not a root the test run knows (HKEY_CLASSES_ROOT, "
+                          "action \"DELKEY=HKCU\\Software\\Example\" in \"Registry Actions\": \"HKCU\" is not a "
+                          "root the test run knows (HKEY_CLASSES_ROOT, "
                           "HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS); write HKEY_CURRENT_USER "
                           "[unknown-root]"}));
     QVERIFY(f.window->Problems().isVisible());
@@ -247,7 +248,8 @@ class TestProblemsList : public QObject {
                                             "0=DELKEY=HKEY_CURRENT_USER\\Software\\A\r\n"
                                             "1=DELKY=HKEY_CURRENT_USER\\Software\\ExampleEditor\r\n"));
     QCOMPARE(SettledEntries(f),
-             QStringList({"action 1 of [REGISTRY]: DELKY is not a registry verb (DELVAL, DELKEY, DELLIST, DELKLIST, "
+             QStringList({"action \"DELKY=HKEY_CURRENT_USER\\Software\\ExampleEditor\" in \"File/Folder Actions\" "
+                          "(line 9): DELKY is not a registry verb (DELVAL, DELKEY, DELLIST, DELKLIST, "
                           "EMPTYKEY); write DELKEY [unknown-verb]"}));
     const int index = f.window->Problems().Problems()[0].action_index;
     QCOMPARE(f.window->Document().actions[size_t(index)].text,

@@ -227,6 +227,7 @@ class TestUndo : public QObject {
     f.window->ReadFile(f.Write("p.cln", kPlugin));
     Make(f, kUntick);
     f.choosers.answers.push_back(f.Path("p.cln"));
+    f.messages.save_cancel_answers.push_back(true);  // saved without the empty group
     QVERIFY(f.window->Save());
     QVERIFY(!f.window->HasUnsavedChanges());
     f.window->UndoStack().undo();

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 
+#include "editor/problems_list.h"
 #include "editor/saved_plugin_test.h"
 #include "support/example_plugin.h"
 #include "support/test_dialog_driver.h"
@@ -189,24 +191,33 @@ class TestUnsavedWork : public QObject {
     if (field != "filenameEdit") QVERIFY(f.Read("p.cln").find("!7\r\n") != std::string::npos);
   }
 
-  // Every change made in the Groups dialog counts; "Show groups" alone does not.
+  // Every change made in the Groups dialog counts, "Show groups" too (the
+  // file keeps it); Cancel keeps none of them.
   void groupsChangesCount_data() {
     QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<bool>("ok");
     QTest::addColumn<bool>("counts");
-    QTest::newRow("show groups only") << 0 << false;
-    QTest::newRow("group added") << 1 << true;
-    QTest::newRow("group renamed") << 2 << true;
-    QTest::newRow("empty group removed") << 3 << true;
-    QTest::newRow("group unticked") << 4 << true;
-    QTest::newRow("added and removed again") << 5 << false;
+    QTest::newRow("show groups only") << 0 << true << true << true;
+    QTest::newRow("nothing") << 0 << false << true << false;
+    QTest::newRow("group added") << 1 << false << true << true;
+    QTest::newRow("group renamed") << 2 << false << true << true;
+    QTest::newRow("empty group removed") << 3 << false << true << true;
+    QTest::newRow("group unticked") << 4 << false << true << true;
+    QTest::newRow("added and removed again") << 5 << false << true << false;
+    QTest::newRow("renamed, then cancel") << 2 << false << false << false;
+    QTest::newRow("added, then cancel") << 1 << false << false << false;
   }
 
   void groupsChangesCount() {
     QFETCH(int, change);
+    QFETCH(bool, show);
+    QFETCH(bool, ok);
     QFETCH(bool, counts);
     WindowFixture f;
     f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin));
-    f.dialogs.groups_answers.push_back(true);  // "Show groups" set (the file hides the groups)
+    QVERIFY(!f.window->Document().show_groups);  // the file hides the groups
+    f.dialogs.groups_answers.push_back(ok ? std::optional<bool>(show) : std::nullopt);
     f.dialogs.groups_changes.push_back([change](CGroupedList& groups) {
       switch (change) {
         case 1: groups.AddGroup(2, groups.GroupCount(), u"Browsers"); break;
@@ -221,16 +232,67 @@ class TestUnsavedWork : public QObject {
       }
     });
     if (change == 3) {
-      // The empty group added and saved first, then removed.
+      // The empty group added and saved first (saved without it, as asked), then removed.
+      f.dialogs.groups_answers.push_front(false);
       Child<QAction>(f.window.get(), "groupsItem")->trigger();
       f.choosers.answers.push_back(f.Path("p.cln"));
+      f.messages.save_cancel_answers.push_back(true);
       QVERIFY(f.window->Save());
       f.dialogs.groups_changes.push_back([](CGroupedList& groups) { groups.RemoveGroup(2); });
     }
+    const std::u16string files_title = f.List().GroupTitle(1);
+    const int groups_before = f.List().GroupCount();
     Child<QAction>(f.window.get(), "groupsItem")->trigger();
     QCOMPARE(f.window->HasUnsavedChanges(), counts);
     QCOMPARE(f.window->Document().modified, counts);
-    QVERIFY(f.window->Document().show_groups);
+    QCOMPARE(f.window->Document().show_groups, ok && show);
+    if (!ok) {
+      QCOMPARE(f.List().GroupTitle(1), files_title);
+      QCOMPARE(f.List().GroupCount(), groups_before);
+    }
+    // Switched back, the plug-in is as saved again.
+    if (change == 0 && show) {
+      f.dialogs.groups_answers.push_back(false);
+      Child<QAction>(f.window.get(), "groupsItem")->trigger();
+      QVERIFY(f.window->Document().modified);
+      f.window->UndoStack().undo();
+      f.window->UndoStack().undo();
+      QVERIFY(!f.window->HasUnsavedChanges());
+      QVERIFY(!f.window->Document().show_groups);
+    }
+  }
+
+  // A group without actions is not written, but never in silence: the
+  // Problems list names it, and a save asks first.
+  void emptyGroupsAreNamedAndAskedAbout_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("save") << true;
+    QTest::newRow("cancel") << false;
+  }
+
+  void emptyGroupsAreNamedAndAskedAbout() {
+    QFETCH(bool, save);
+    WindowFixture f;
+    QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
+    f.dialogs.groups_answers.push_back(false);
+    f.dialogs.groups_changes.push_back(
+        [](CGroupedList& groups) { groups.AddGroup(4, groups.GroupCount(), u"Browsers"); });
+    Child<QAction>(f.window.get(), "groupsItem")->trigger();
+    f.window->UpdateProblems();
+    QStringList entries;
+    for (int i = 0; i < f.window->Problems().Entries()->count(); ++i)
+      entries << f.window->Problems().Entries()->item(i)->text();
+    QVERIFY2(entries.join(u'\n').contains(QStringLiteral("Group \"Browsers\" holds no actions and will not be saved")),
+             qPrintable(entries.join(u'\n')));
+
+    f.messages.save_cancel_answers.push_back(save);
+    QCOMPARE(f.window->Save(), save);
+    QCOMPARE(f.messages.questions.size(), size_t(1));
+    QVERIFY(f.messages.questions[0].find(u"\"Browsers\"") != std::u16string::npos);
+    QCOMPARE(f.window->HasUnsavedChanges(), !save);
+    // Still not written: the file lists only groups with members.
+    if (save) QVERIFY(f.Read("p.cln").find("Browsers") == std::string::npos);
+    else QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
   }
 
   // Test with changes asks Save / Don't Save / Cancel: Save writes the file

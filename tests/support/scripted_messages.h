@@ -30,10 +30,19 @@ class ScriptedMessages : public MessageSink {
     return answer;
   }
 
+  bool AskSaveCancel(std::u16string_view text) override {
+    questions.emplace_back(text);
+    if (save_cancel_answers.empty()) return false;
+    const bool answer = save_cancel_answers.front();
+    save_cancel_answers.pop_front();
+    return answer;
+  }
+
   std::vector<std::u16string> warnings;
   std::vector<std::u16string> questions;
   std::deque<bool> answers;
   std::deque<SaveChoice> save_answers;
+  std::deque<bool> save_cancel_answers;  // true: Save
 };
 
 }  // namespace kestrel::testing

@@ -7,7 +7,6 @@
 #include "app/cli/shown_name.h"
 #include "app/cli/stream_messages.h"
 #include "platform/program_text.h"
-#include "document/actions_list.h"
 #include "document/plugin_reader.h"
 #include "document/plugin_writer.h"
 #include "platform/file_io.h"
@@ -90,18 +89,20 @@ int RunFormatCommand(const std::vector<std::string>& args, std::ostream& err) {
     return kUnreadable;
   }
   StreamMessages reading(err, "kestrel-cli: " + cli::Shown(parsed->in) + ": ");
-  PluginDocument document;
-  CGroupedList list;
-  ActionsList actions(document, list, reading);
+  PluginRead read;
   try {
-    if (!ReadPlugin(actions, in, CurrentUserName())) return kNotWritten;
+    read = ReadPluginFile(in, CurrentUserName());
   } catch (const std::bad_alloc&) {
     err << "kestrel-cli: Not enough memory to read \"" << cli::Shown(in) << "\"\n";
     return kUnreadable;
   }
+  for (const std::u16string& warning : read.warnings) reading.Warning(warning);
+  if (!read.read) return kNotWritten;
 
   StreamMessages writing(err, "kestrel-cli: " + cli::Shown(parsed->out.value_or(parsed->in)) + ": ");
-  switch (WritePlugin(document, list, out, writing)) {
+  const PluginWrite written = WritePluginFile(read.model, out);
+  for (const std::u16string& warning : written.warnings) writing.Warning(warning);
+  switch (written.result) {
     case WriteResult::kWritten:
       return kWritten;
     case WriteResult::kNothingToWrite:
