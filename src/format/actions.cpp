@@ -164,11 +164,11 @@ std::optional<std::variant<FileFolderAction, IniAction>> ReadFileFolderAction(st
   return ini;
 }
 
-std::optional<PluginAction> ReadPluginAction(std::u16string_view text) {
-  if (std::optional<RegistryAction> reg = ReadRegistryAction(text)) return PluginAction(std::move(*reg));
+std::optional<TypedAction> ReadTypedAction(std::u16string_view text) {
+  if (std::optional<RegistryAction> reg = ReadRegistryAction(text)) return TypedAction(std::move(*reg));
   if (auto disk = ReadFileFolderAction(text)) {
-    if (auto* ini = std::get_if<IniAction>(&*disk)) return PluginAction(std::move(*ini));
-    return PluginAction(std::get<FileFolderAction>(std::move(*disk)));
+    if (auto* ini = std::get_if<IniAction>(&*disk)) return TypedAction(std::move(*ini));
+    return TypedAction(std::get<FileFolderAction>(std::move(*disk)));
   }
   return std::nullopt;
 }

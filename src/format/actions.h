@@ -107,12 +107,12 @@ struct IniAction {
   FileFolderAction as_path;
 };
 
-using PluginAction = std::variant<RegistryAction, FileFolderAction, IniAction>;
+using TypedAction = std::variant<RegistryAction, FileFolderAction, IniAction>;
 
 // The editor's readings of an action string.
 std::optional<RegistryAction> ReadRegistryAction(std::u16string_view text);
 std::optional<std::variant<FileFolderAction, IniAction>> ReadFileFolderAction(std::u16string_view text);
 // Registry first, then file/folder; nullopt for no action at all.
-std::optional<PluginAction> ReadPluginAction(std::u16string_view text);
+std::optional<TypedAction> ReadTypedAction(std::u16string_view text);
 
 }  // namespace kestrel

@@ -10,7 +10,7 @@ namespace kestrel {
 namespace {
 
 // A typed action in one line, to compare whole tables of them.
-std::string Described(const std::optional<PluginAction>& action) {
+std::string Described(const std::optional<TypedAction>& action) {
   if (!action) return "none";
   if (const auto* reg = std::get_if<RegistryAction>(&*action)) {
     const char* stages[] = {"no comma", "no backslash", "unknown root", "complete"};
@@ -53,7 +53,7 @@ TEST(PluginActions, EachStringReadsAsOneKind) {
       {u"DELVAL=", "none"},
       {u"nothing at all", "none"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Described(ReadPluginAction(c.text)), c.read) << ToUtf8(c.text);
+  for (const Case& c : cases) EXPECT_EQ(Described(ReadTypedAction(c.text)), c.read) << ToUtf8(c.text);
 }
 
 TEST(PluginActions, VerbsByName) {
