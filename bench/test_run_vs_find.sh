@@ -10,22 +10,41 @@
 #          `find DIR -name '*.dmp'`;
 # then the walk's peak memory.
 #
-#   bench/test_run_vs_find.sh [path/to/kestrel-cli] [runs]
+#   bench/test_run_vs_find.sh [--busy] [path/to/kestrel-cli] [runs]
+#
+# With --busy every core is kept busy meanwhile by a niced endless loop (as
+# by compilers an author runs beside the editor), and the walk is also timed
+# by default against --one-thread: listing ahead must never cost the author
+# time, however little of a core its second thread gets.
 #
 # The tree is built once in a temporary folder and removed at the end; set
 # KESTREL_BENCH_TREE=DIR to build it in DIR instead and keep it for later runs.
 set -eu
 cd "$(dirname "$0")/.."
+busy=0
+if [ "${1:-}" = "--busy" ]; then
+  busy=1
+  shift
+fi
 cli=${1:-build/bin/kestrel-cli}
 runs=${2:-5}
 [ -x "$cli" ] || { echo "no kestrel-cli at $cli (build it first)" >&2; exit 2; }
 
+# The loops of --busy, ended by their ids when the script ends.
+loops=""
+stop_loops() {
+  for pid in $loops; do kill "$pid" 2>/dev/null || true; done
+  loops=""
+}
 if [ -n "${KESTREL_BENCH_TREE:-}" ]; then
   work=$KESTREL_BENCH_TREE
   mkdir -p "$work"
+  trap 'stop_loops' EXIT
+  trap 'exit 130' INT TERM
 else
   work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-bench-XXXXXX")
-  trap 'rm -rf "$work"' EXIT INT TERM
+  trap 'stop_loops; rm -rf "$work"' EXIT
+  trap 'exit 130' INT TERM
 fi
 
 # A prefix whose drive C: holds the tree: 200 folders of 99 subfolders each
@@ -99,6 +118,17 @@ lines=$("$cli" test --prefix "$work/prefix" "$work/few.cln" | grep -c "Deleted F
 echo "*.dmp run reports $lines file lines (expected 20)"
 sh -c "$find_walk"
 
+if [ "$busy" = 1 ]; then
+  cores=$(nproc 2>/dev/null || echo 2)
+  i=0
+  while [ "$i" -lt "$cores" ]; do
+    nice -n 10 sh -c 'while :; do :; done' &
+    loops="$loops $!"
+    i=$((i + 1))
+  done
+  echo "busy machine     : $cores niced busy loops running"
+fi
+
 for f in cli_walk1 cli_walk find_walk cli_few find_few; do : > "$work/$f.times"; done
 i=0
 while [ "$i" -lt "$runs" ]; do
@@ -128,6 +158,11 @@ report() {
 report "*.* /S over 200,020 files, one thread (--one-thread)" cli_walk1 "find -printf   " find_walk 0.75x
 report "*.* /S over 200,020 files, folders listed ahead on a second thread" cli_walk "find -printf   " find_walk 0.5x
 report "*.dmp /S, 20 matches" cli_few "find -name     " find_few 0.6x
+walk1=$(cut -d' ' -f1 < "$work/cli_walk1.times" | median)
+walk=$(cut -d' ' -f1 < "$work/cli_walk.times" | median)
+awk -v a="$walk" -v b="$walk1" \
+  'BEGIN { printf "default walk against --one-thread: %.2fx wall time (goal: 1.00x or less)\n", a / b }'
+stop_loops
 
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -f '%M' -o "$work/time.out" sh -c "$cli_walk"

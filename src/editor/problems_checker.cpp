@@ -1,38 +1,34 @@
 #include "editor/problems_checker.h"
 
-#include <QMetaObject>
 #include <utility>
 
 #include "document/actions_list.h"
 
 namespace kestrel {
 
-CProblemsChecker::CProblemsChecker(QObject* parent) : QObject(parent) {
-  worker_ = std::thread([this] { Work(); });
-}
+CProblemsChecker::CProblemsChecker(QObject* parent) : QObject(parent) {}
 
-CProblemsChecker::~CProblemsChecker() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    waiting_.reset();
-  }
-  wake_.notify_one();
-  worker_.join();
-  // A result posted before the join is a queued call to this object, which
-  // Qt drops with it.
-}
+// work_ waits for the check under way; a result it posts before it ends is a
+// queued call to this object, which Qt drops with it.
+CProblemsChecker::~CProblemsChecker() = default;
 
 void CProblemsChecker::Check(PluginDocument document, std::unique_ptr<CGroupedList> list,
                              std::filesystem::path opened) {
   State state{++asked_, std::move(document), std::move(list), std::move(opened)};
-  {
-    std::lock_guard lock(mutex_);
-    // The state replaced is destroyed here, on the window's thread; cheap
-    // next to a check.
+  if (checking_) {
+    // A state still waiting is dropped unchecked.
     waiting_ = std::move(state);
+    return;
   }
-  wake_.notify_one();
+  Start(std::move(state));
+}
+
+void CProblemsChecker::Start(State state) {
+  checking_ = true;
+  work_.Start([this, state = std::move(state)](std::stop_token) {
+    std::vector<DocumentProblem> problems = CheckState(state.document, *state.list, state.opened);
+    PostTo(this, [this, number = state.number, p = std::move(problems)]() mutable { Deliver(number, std::move(p)); });
+  });
 }
 
 std::vector<DocumentProblem> CheckState(const PluginDocument& document, const CGroupedList& list,
@@ -46,27 +42,18 @@ std::vector<DocumentProblem> CheckState(const PluginDocument& document, const CG
   return LintDocument(model);
 }
 
-void CProblemsChecker::Forget() { answered_ = asked_; }
-
-void CProblemsChecker::Work() {
-  for (;;) {
-    State state;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || waiting_; });
-      if (stopping_) return;
-      state = std::move(*waiting_);
-      waiting_.reset();
-    }
-    std::vector<DocumentProblem> problems = CheckState(state.document, *state.list, state.opened);
-    const uint64_t number = state.number;
-    QMetaObject::invokeMethod(
-        this, [this, number, p = std::move(problems)]() mutable { Deliver(number, std::move(p)); },
-        Qt::QueuedConnection);
-  }
+void CProblemsChecker::Forget() {
+  answered_ = asked_;
+  waiting_.reset();
 }
 
 void CProblemsChecker::Deliver(uint64_t number, std::vector<DocumentProblem> problems) {
+  checking_ = false;
+  if (waiting_) {
+    State next = std::move(*waiting_);
+    waiting_.reset();
+    Start(std::move(next));
+  }
   // An older state's answer while a newer one is on its way, or one forgotten.
   if (number != asked_ || answered_ == asked_) return;
   answered_ = asked_;

@@ -5,14 +5,13 @@
 // reported; a state still waiting when a newer one comes is dropped unchecked.
 
 #include <QObject>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
+
+#include "controls/background_work.h"
 
 #include "document/grouped_list.h"
 #include "document/plugin_document.h"
@@ -54,18 +53,16 @@ class CProblemsChecker : public QObject {
     std::unique_ptr<CGroupedList> list;
     std::filesystem::path opened;
   };
-  void Work();
+  void Start(State state);
   void Deliver(uint64_t number, std::vector<DocumentProblem> problems);
 
-  // The window's side.
+  // All on the window's thread: the check under way has its own copy.
   uint64_t asked_ = 0;
   uint64_t answered_ = 0;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<State> waiting_;  // guarded by mutex_
-  bool stopping_ = false;         // guarded by mutex_
-  std::thread worker_;
+  bool checking_ = false;
+  std::optional<State> waiting_;  // the newest state asked for while checking
+  // Last: the check under way ends before the rest goes.
+  BackgroundWork work_;
 };
 
 }  // namespace kestrel

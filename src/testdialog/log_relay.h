@@ -1,19 +1,26 @@
 #pragma once
-// Carries the notifications of a run on a worker thread to the test dialog on
-// the user-interface thread through queued signals, which arrive in the order
-// they were sent.
+// Carries a run's log from its worker thread to the test dialog on the
+// user-interface thread, in batches of lines: the window never reads the
+// results while the run adds to them, and never has one event per line
+// (200,000 queued events kept the window from painting for seconds at a
+// time).
 //
-// Line notifications are coalesced: while one is on its way, later ones only
-// raise the count of lines announced, and the dialog takes every line up to
-// that count, in index order. A run adds lines far faster than a window can
-// handle one queued event per line; 200,000 separate events kept the window
-// from painting for seconds at a time. The end of the run always has its own
-// notification, sent after its last line's.
+// A line that comes while the window has taken every line before it goes at
+// once, over a queued signal. Lines that come while that batch is on its way
+// wait in the relay, converted to text on the run's thread; the window takes
+// all that waits in one swap each time it has shown what it had, until none
+// waits, and the next line goes over the signal again. A trickle of lines
+// thus shows as it comes, and a fast run hands over few, large batches. The
+// end of the run has its own signal, after its last line's; what still waits
+// then is the window's to take.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 #include "testdialog/run_notes.h"
@@ -25,17 +32,27 @@ class TestLogRelay : public QObject, public TestLogSink, public TestRunNotes {
   Q_OBJECT
 
  public:
-  using QObject::QObject;
+  // `results` are those the run adds its lines to.
+  explicit TestLogRelay(const CTestResults& results, QObject* parent = nullptr)
+      : QObject(parent), results_(results) {}
 
-  // Called on the run's thread.
+  // Called on the run's thread, which the results' lines belong to.
   void Notify(TestLogEvent event, size_t index) override {
     if (event == TestLogEvent::kComplete) {
       completed_.store(true, std::memory_order_release);
       emit Completed();
       return;
     }
-    announced_.store(index + 1, std::memory_order_release);
-    if (!line_signal_pending_.exchange(true, std::memory_order_acq_rel)) emit LinesAdded();
+    QString line = QString::fromStdU16String(results_.GetAt(index));
+    QStringList lines;
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(line));
+      if (taking_) return;
+      taking_ = true;
+      lines.swap(waiting_);
+    }
+    emit LinesArrived(lines);
   }
 
   // Called on the run's thread.
@@ -46,22 +63,29 @@ class TestLogRelay : public QObject, public TestLogSink, public TestRunNotes {
   // Whether the run has sent its end notification.
   bool CompletionSent() const { return completed_.load(std::memory_order_acquire); }
 
-  // Called on the receiving thread: the number of lines announced so far.
-  // Lines announced after this call send LinesAdded again.
-  size_t TakeAnnouncedLines() {
-    line_signal_pending_.exchange(false, std::memory_order_acq_rel);
-    return announced_.load(std::memory_order_acquire);
+  // Called on the receiving thread once it has shown the lines of
+  // LinesArrived, and again after each batch this gives, until it gives
+  // none: the next line then comes over LinesArrived. After Completed, what
+  // this gives is the end of the log.
+  QStringList TakeWaiting() {
+    std::lock_guard lock(mutex_);
+    QStringList lines;
+    lines.swap(waiting_);
+    taking_ = !lines.isEmpty();
+    return lines;
   }
 
  signals:
-  void LinesAdded();
+  void LinesArrived(const QStringList& lines);
   void Completed();
   void WorldProblemsFound(const QString& lines);
 
  private:
+  const CTestResults& results_;
+  std::mutex mutex_;     // hands waiting_ over; held for a swap, never a copy
+  QStringList waiting_;  // guarded by mutex_
+  bool taking_ = false;  // guarded by mutex_: the window takes what waits
   std::atomic<bool> completed_{false};
-  std::atomic<size_t> announced_{0};
-  std::atomic<bool> line_signal_pending_{false};
 };
 
 }  // namespace kestrel

@@ -160,8 +160,8 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   resize(DialogUnitsX(this, 478), DialogUnitsY(this, 310));
   KeepAltKeysOutOfFields(this);
 
-  relay_ = new TestLogRelay(this);
-  connect(relay_, &TestLogRelay::LinesAdded, this, &CTestDlg::OnLinesAdded, Qt::QueuedConnection);
+  relay_ = new TestLogRelay(results_, this);
+  connect(relay_, &TestLogRelay::LinesArrived, this, &CTestDlg::OnLinesArrived, Qt::QueuedConnection);
   connect(relay_, &TestLogRelay::Completed, this, &CTestDlg::OnCompleted, Qt::QueuedConnection);
   connect(relay_, &TestLogRelay::WorldProblemsFound, this, &CTestDlg::OnWorldProblems, Qt::QueuedConnection);
 
@@ -175,7 +175,7 @@ CTestDlg::CTestDlg(QWidget* parent, PathChoosers& choosers, MessageSink& message
   // call would come back before them, slice after slice.
   take_timer_.setSingleShot(true);
   take_timer_.setInterval(0);
-  connect(&take_timer_, &QTimer::timeout, this, &CTestDlg::OnLinesAdded);
+  connect(&take_timer_, &QTimer::timeout, this, &CTestDlg::TakeLines);
 }
 
 CTestDlg::~CTestDlg() { StopAndWait(); }
@@ -190,8 +190,7 @@ void CTestDlg::showEvent(QShowEvent* event) {
 }
 
 void CTestDlg::OnTimer() {
-  if (worker_.joinable() || !job_) return;
-  stop_requested_ = false;
+  if (work_.Started() || !job_) return;
   items_found_ = 0;
   busy_->show();
   stop_button_->setEnabled(true);
@@ -199,7 +198,7 @@ void CTestDlg::OnTimer() {
   // The lines of an earlier run go now, so that a job failing before it
   // resets the log never ends another run's.
   results_.Reset(relay_);
-  worker_ = std::thread([this] { RunJob(); });
+  work_.Start([this](std::stop_token stop) { RunJob(std::move(stop)); });
 }
 
 namespace {
@@ -226,9 +225,9 @@ std::u16string Describe(std::exception_ptr failure) {
 // On the worker thread. Whatever the job throws is caught here: an exception
 // leaving a thread ends the whole program, and with it the author's unsaved
 // work in the main window.
-void CTestDlg::RunJob() {
+void CTestDlg::RunJob(std::stop_token stop) {
   try {
-    job_(results_, relay_, RunStop(&stop_requested_), *relay_);
+    job_(results_, relay_, RunStop(std::move(stop)), *relay_);
     return;
   } catch (...) {
     if (relay_->CompletionSent()) return;  // the log is complete already
@@ -251,27 +250,50 @@ void CTestDlg::OnWorldProblems(const QString& lines) {
   world_problems_->show();
 }
 
-void CTestDlg::OnLinesAdded() {
-  const size_t announced = relay_->TakeAnnouncedLines();
+void CTestDlg::OnLinesArrived(const QStringList& lines) {
+  taking_ = true;
+  if (next_arrived_ == arrived_.size()) {
+    arrived_ = lines;
+    next_arrived_ = 0;
+  } else {
+    arrived_ += lines;
+  }
+  TakeLines();
+}
+
+void CTestDlg::TakeLines() {
   // A slice at a time, so a backlog of lines never keeps the window from
   // painting or from hearing "Stop".
-  const size_t end = std::min(announced, next_line_ + kLinesPerSlice);
+  qsizetype budget = static_cast<qsizetype>(kLinesPerSlice);
   QElapsedTimer slice;
   slice.start();
-  while (next_line_ < end) {
-    const size_t count = std::min<size_t>(end - next_line_, 256);
-    for (const std::u16string& line : results_.CopyLines(next_line_, count)) AddLineToView(line);
-    next_line_ += count;
-    if (slice.hasExpired(kSliceBudgetMs)) break;
+  bool behind = false;
+  for (;;) {
+    if (next_arrived_ == arrived_.size()) {
+      // What waits in the relay comes after everything taken so far; once
+      // nothing waits, the next line arrives over the signal again.
+      arrived_.clear();
+      next_arrived_ = 0;
+      if (taking_ || run_ended_) arrived_ = relay_->TakeWaiting();
+      taking_ = !arrived_.isEmpty();
+      if (arrived_.isEmpty()) break;
+    }
+    if (budget == 0 || slice.hasExpired(kSliceBudgetMs)) {
+      behind = true;
+      break;
+    }
+    const qsizetype stop = std::min(arrived_.size(), next_arrived_ + std::min<qsizetype>(budget, 256));
+    budget -= stop - next_arrived_;
+    for (; next_arrived_ < stop; ++next_arrived_) AddLineToView(arrived_[next_arrived_]);
   }
   // Behind the run, what was taken shows now; a trickle of lines is
   // gathered for a moment first.
-  if (next_line_ < announced || pending_lines_ >= static_cast<qsizetype>(kLinesPerSlice)) {
+  if (behind || pending_lines_ >= static_cast<qsizetype>(kLinesPerSlice)) {
     FlushPending();
   } else if (!flush_timer_.isActive() && pending_lines_ > 0) {
     flush_timer_.start();
   }
-  if (next_line_ < announced) {
+  if (behind) {
     if (!take_timer_.isActive()) take_timer_.start();
     return;
   }
@@ -280,11 +302,11 @@ void CTestDlg::OnLinesAdded() {
 
 void CTestDlg::OnCompleted() {
   run_ended_ = true;
-  OnLinesAdded();
+  TakeLines();
 }
 
-void CTestDlg::AddLineToView(const std::u16string& text) {
-  const QString line = QString::fromStdU16String(text);
+void CTestDlg::AddLineToView(const QString& line) {
+  ++next_line_;
   if (IsItemLine(line)) ++items_found_;
   ++pending_lines_;
   // A line break inside a log line starts a line of the view, as a text
@@ -328,9 +350,9 @@ void CTestDlg::FollowRun() {
 void CTestDlg::ShowProgress() {
   const QString found = (items_found_ == 1 ? tr("%1 item found") : tr("%1 items found"))
                             .arg(QLocale().toString(items_found_));
-  if (worker_.joinable() && stop_requested_) {
+  if (work_.Started() && work_.StopRequested()) {
     progress_label_->setText(tr("Stopping... ") + found);
-  } else if (worker_.joinable()) {
+  } else if (work_.Started()) {
     progress_label_->setText(tr("Testing... ") + found);
   } else {
     progress_label_->setText(found);
@@ -341,7 +363,7 @@ void CTestDlg::FinishRun() {
   flush_timer_.stop();
   take_timer_.stop();
   FlushPending();
-  if (worker_.joinable()) worker_.join();
+  work_.Wait();
   busy_->hide();
   stop_button_->setEnabled(false);
   ShowProgress();
@@ -361,17 +383,15 @@ void CTestDlg::FinishRun() {
 }
 
 void CTestDlg::OnStop() {
-  if (!worker_.joinable()) return;
-  stop_requested_ = true;
+  if (!work_.Started()) return;
+  work_.RequestStop();
   stop_button_->setEnabled(false);
   ShowProgress();
 }
 
 void CTestDlg::StopAndWait() {
   start_timer_.stop();
-  if (!worker_.joinable()) return;
-  stop_requested_ = true;
-  worker_.join();
+  work_.Stop();
 }
 
 void CTestDlg::SetNote(const QStringList& lines) {
@@ -388,9 +408,11 @@ QString CTestDlg::SavedLogText() const {
 }
 
 QString CTestDlg::LogFileText() const {
+  // The run's lines are read once it has ended; until then it adds to them.
+  if (work_.Started()) return QString();
   QString text;
   for (size_t i = 0; i < next_line_; ++i) {
-    text += QString::fromStdU16String(results_.CopyLine(i));
+    text += QString::fromStdU16String(results_.GetAt(i));
     text += QStringLiteral("\r\n");
   }
   return text;

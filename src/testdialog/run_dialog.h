@@ -13,10 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <atomic>
 #include <functional>
-#include <thread>
 
+#include "controls/background_work.h"
 #include "testdialog/run_notes.h"
 #include "testrun/run_results.h"
 #include "testrun/run_stop.h"
@@ -56,7 +55,7 @@ class CTestDlg : public QDialog {
   // Closing ends a run first (its log is completed as for Stop).
   void done(int result) override;
 
-  bool IsRunning() const { return worker_.joinable(); }
+  bool IsRunning() const { return work_.Started(); }
   // The run has ended and its log is styled.
   bool IsComplete() const { return complete_; }
   CLogView* LogView() const { return log_; }
@@ -77,8 +76,9 @@ class CTestDlg : public QDialog {
   // copied and saved with it. Set before the dialog is shown.
   void SetNote(const QStringList& lines);
 
-  // The run's log as a text file holds it: every line shown so far, each
-  // ended by CR LF, line breaks inside a line as the log holds them.
+  // The run's log as a text file holds it: every line shown, each ended by
+  // CR LF, line breaks inside a line as the log holds them. Empty while the
+  // run goes on (Save Log and Copy All wait for its end).
   QString LogFileText() const;
   // What Save Log writes and Copy All copies: the note, then LogFileText.
   QString SavedLogText() const;
@@ -107,11 +107,12 @@ class CTestDlg : public QDialog {
 
  private:
   void OnTimer();
-  void OnLinesAdded();
+  void OnLinesArrived(const QStringList& lines);
+  void TakeLines();
   void OnCompleted();
   void OnWorldProblems(const QString& lines);
-  void RunJob();
-  void AddLineToView(const std::u16string& line);
+  void RunJob(std::stop_token stop);
+  void AddLineToView(const QString& line);
   void OnStop();
   void FlushPending();
   void FinishRun();
@@ -147,15 +148,18 @@ class CTestDlg : public QDialog {
   bool complete_ = false;
   bool run_ended_ = false;       // the end notification has arrived
   bool following_ = true;        // the view keeps the last line in sight
-  size_t next_line_ = 0;         // index of the next line to take
+  QStringList arrived_;          // lines of the run received, not all in the view yet
+  qsizetype next_arrived_ = 0;   // in arrived_
+  bool taking_ = false;          // the relay keeps lines for the window to take
+  size_t next_line_ = 0;         // lines of the run taken so far
   QStringList pending_;   // lines received but not yet in the view, as it breaks them
   qsizetype pending_lines_ = 0;  // log lines among them
   const QStringList key_phrases_;
   QStringList note_;
   qulonglong items_found_ = 0;
 
-  std::atomic<bool> stop_requested_{false};
-  std::thread worker_;
+  // Last: the run stops before anything it reports to goes.
+  BackgroundWork work_;
 };
 
 }  // namespace kestrel

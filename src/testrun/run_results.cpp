@@ -41,12 +41,6 @@ std::u16string CTestResults::CopyLine(size_t index) const {
   return lines_[index];
 }
 
-std::vector<std::u16string> CTestResults::CopyLines(size_t first, size_t count) const {
-  std::lock_guard<std::mutex> lock(lines_mutex_);
-  const auto from = lines_.begin() + static_cast<std::ptrdiff_t>(first);
-  return {from, from + static_cast<std::ptrdiff_t>(count)};
-}
-
 void CTestResults::NotifyComplete() {
   if (sink_) sink_->Notify(TestLogEvent::kComplete, 0);
 }

@@ -69,10 +69,6 @@ class CTestResults {
   // A copy of one line, safe from another thread while the run still adds
   // lines (a listener on the user-interface thread).
   std::u16string CopyLine(size_t index) const;
-  // Copies of `count` lines from `first` on, taken under one lock: a listener
-  // that takes each line's lock in turn waits behind a run that adds lines
-  // as fast as it can.
-  std::vector<std::u16string> CopyLines(size_t first, size_t count) const;
 
   // The totals; the evaluators raise them as they add the matching lines.
   ByteTotal total_bytes = 0;  // wider than a size: a sum of sizes never wraps
