@@ -7,7 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testrun/log_text.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 namespace kestrel {
 

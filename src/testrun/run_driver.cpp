@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "testrun/file_evaluation.h"
 #include "testrun/log_text.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 #include "testrun/registry_evaluation.h"
 
 namespace kestrel {
