@@ -19,10 +19,12 @@ bool WalkEntersFolder(const FolderEntry& entry) {
   return entry.is_folder && !entry.is_link && entry.name != u"." && entry.name != u"..";
 }
 
-ListingLookahead::ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
-                                   std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds)
-    : files_(files), filter_(filter), max_listings_(std::clamp<size_t>(files.MaxListingsAhead(), 1, kMaxListings)) {
-  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames), std::move(holds));
+ListingLookahead::ListingLookahead(const FolderWalking& walking, std::unique_ptr<WalkListings> listings,
+                                   std::string location, std::vector<Frame> frames)
+    : walking_(walking),
+      listings_(std::move(listings)),
+      max_listings_(std::clamp<size_t>(walking.MaxListingsAhead(), 1, kMaxListings)) {
+  thread_ = std::thread(&ListingLookahead::Run, this, std::move(location), std::move(frames));
 }
 
 ListingLookahead::~ListingLookahead() {
@@ -82,18 +84,18 @@ SharedListing ListingLookahead::Next(SharedListing spent) {
   return std::move(item->listing);
 }
 
-ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds,
+ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, std::string& location,
                                                     SharedListing spare, bool may_wait, ItemPtr& item) {
   while (!frames.empty() && frames.back().next == frames.back().folders.size()) frames.pop_back();
   if (frames.empty()) return Naming::kNoneLeft;
   Frame& frame = frames.back();
   location.resize(frame.location_size);
-  files_.AppendChild(location, frame.folders[frame.next]);
+  walking_.AppendChild(location, frame.folders[frame.next]);
 
   item = std::make_shared<Item>();
   SharedListing listing = spare ? std::move(spare) : std::make_shared<std::vector<FolderEntry>>();
-  if (!files_.ListNamesFirst(location, *listing, filter_, holds, item->looks)) {
-    if (may_wait && holds && holds->ShortOfDescriptors()) return Naming::kShortOfDescriptors;
+  if (!listings_->ListNamesFirst(location, *listing, item->looks)) {
+    if (may_wait && listings_->ShortOfDescriptors()) return Naming::kShortOfDescriptors;
     ++frame.next;
     item->claimed = item->done = true;
     return Naming::kNamed;
@@ -110,9 +112,8 @@ ListingLookahead::Naming ListingLookahead::NameNext(std::vector<Frame>& frames, 
   return Naming::kNamed;
 }
 
-void ListingLookahead::Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds) {
+void ListingLookahead::Run(std::string location, std::vector<Frame> frames) {
   try {
-    if (!holds) holds = files_.NewWalkHolds();
     bool named_all = false;
     // Short of descriptors: the next folder waits until the walk has taken
     // every listing queued, then is tried once more, and what fails then
@@ -133,7 +134,7 @@ void ListingLookahead::Run(std::string location, std::vector<Frame> frames, std:
         const bool may_wait = !queue_.empty();
         lock.unlock();
         ItemPtr item;
-        const Naming naming = NameNext(frames, location, holds.get(), std::move(spare), may_wait, item);
+        const Naming naming = NameNext(frames, location, std::move(spare), may_wait, item);
         lock.lock();
         named_all = naming == Naming::kNoneLeft;
         starved = naming == Naming::kShortOfDescriptors;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/folder_walking.h"
 
 namespace kestrel {
 
@@ -42,14 +43,13 @@ class ListingLookahead {
     size_t location_size = 0;
   };
 
-  // Starts listing, through `files` (which must allow listings on another
-  // thread), the folders a walk enters from where it stands: inside the
-  // folders of `frames`, outermost first, the last of them at `location`.
-  // `holds` are what the walk's own listings kept (the folders it is inside),
-  // handed on, since the walk lists nothing itself from now on; null for new
-  // ones.
-  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames,
-                   std::unique_ptr<WalkHolds> holds = nullptr);
+  // Starts listing, through `walking` (which must allow listings ahead), the
+  // folders a walk enters from where it stands: inside the folders of
+  // `frames`, outermost first, the last of them at `location`. `listings`
+  // are the walk's own, with what they kept (the folders it is inside),
+  // handed on, since the walk lists nothing itself from now on.
+  ListingLookahead(const FolderWalking& walking, std::unique_ptr<WalkListings> listings, std::string location,
+                   std::vector<Frame> frames);
   // Stops the thread; listings not taken are dropped.
   ~ListingLookahead();
   ListingLookahead(const ListingLookahead&) = delete;
@@ -77,22 +77,22 @@ class ListingLookahead {
   };
   using ItemPtr = std::shared_ptr<Item>;
 
-  void Run(std::string location, std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds);
+  void Run(std::string location, std::vector<Frame> frames);
   enum class Naming { kNamed, kNoneLeft, kShortOfDescriptors };
   // Names the next folder in walk order into a new item. With `may_wait`, a
   // folder that cannot be opened for want of descriptors is left for later
   // (kShortOfDescriptors): the listings queued hold some, and let them go as
   // the walk takes them.
-  Naming NameNext(std::vector<Frame>& frames, std::string& location, WalkHolds* holds, SharedListing spare,
-                  bool may_wait, ItemPtr& item);
+  Naming NameNext(std::vector<Frame>& frames, std::string& location, SharedListing spare, bool may_wait,
+                  ItemPtr& item);
   // Waits on `changed` until `ready` holds, spinning a little first: waking
   // a sleeping thread costs more than most listings take.
   template <typename Ready>
   void Wait(std::unique_lock<std::mutex>& lock, bool& waits, std::condition_variable& changed, Ready ready);
   void Changed();  // after a change under the lock another thread may wait for
 
-  const FileSystem& files_;
-  const EntryFilter& filter_;
+  const FolderWalking& walking_;
+  const std::unique_ptr<WalkListings> listings_;  // the thread's alone
   const size_t max_listings_;
 
   std::mutex mutex_;

@@ -49,8 +49,8 @@ constexpr ActionKind kDiskActions{u"DISK_OPTION", u"DISK", u"Error: Unable to re
 class PluginEvaluation {
  public:
   PluginEvaluation(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                   RunStop stop)
-      : results_(results), plugin_(plugin_path), world_(world), stop_(stop) {}
+                   RunStop stop, const RunOptions& options)
+      : results_(results), plugin_(plugin_path), world_(world), stop_(stop), options_(options) {}
 
   void Run() {
     // A plug-in that did not fit in memory is not an empty one.
@@ -124,13 +124,14 @@ class PluginEvaluation {
       results_.AddLine(LogLine(u"[File/Folder Action: ", DescribeDiskAction(parsed, true)) + u"]");
     else
       results_.AddLine(LogLine(kind.parse_error, member));
-    return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_);
+    return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_, options_);
   }
 
   CTestResults& results_;
   const IniFile plugin_;
   const TestWorld& world_;
   const RunStop stop_;
+  const RunOptions& options_;
   std::u16string path_value_;
   std::u16string action_;  // read buffer, reused
   int actions_run_ = 0;
@@ -150,8 +151,8 @@ std::u16string TotalsText(const CTestResults& results) {
 }
 
 void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                    RunStop stop) {
-  PluginEvaluation(results, plugin_path, world, stop).Run();
+                    RunStop stop, const RunOptions& options) {
+  PluginEvaluation(results, plugin_path, world, stop, options).Run();
 }
 
 namespace {
@@ -174,10 +175,10 @@ void AddClosing(CTestResults& results) {
 }  // namespace
 
 void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
-             RunStop stop) {
+             RunStop stop, const RunOptions& options) {
   results.Reset(sink);
   AddHeading(results, PathChars(plugin_path));
-  EvaluatePlugin(results, plugin_path, world, stop);
+  EvaluatePlugin(results, plugin_path, world, stop, options);
   AddClosing(results);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "testrun/run_options.h"
 #include "testrun/run_results.h"
 #include "testrun/run_stop.h"
 
@@ -30,9 +31,10 @@ constexpr int kPathSettingChars = 260;
 // Resets `results`, adds the heading, everything EvaluatePlugin adds and the
 // totals, then notifies the end of the run. Runs on the calling thread; a stop
 // request ends the evaluation early with "Error: Test run stopped", and the log
-// still gets its closing ruler and totals.
+// still gets its closing ruler and totals. `options` choose how the walks
+// work, never what they find.
 void RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
-             RunStop stop = {});
+             RunStop stop = {}, const RunOptions& options = {});
 
 // Ends a run that failed part-way (its work threw): "Error: Test run failed: "
 // and `problem`, then the closing ruler and the totals so far, as a stopped
@@ -45,7 +47,7 @@ void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path,
 // file does not fit in memory, and std::bad_alloc when memory runs out later.
 struct PluginOutOfMemory : std::bad_alloc {};
 void EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                    RunStop stop = {});
+                    RunStop stop = {}, const RunOptions& options = {});
 
 // The totals entry of the log: five lines, an empty one before the registry counts.
 std::u16string TotalsText(const CTestResults& results);

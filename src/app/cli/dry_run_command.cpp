@@ -169,16 +169,17 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
     auto [world, problems] = LoadWorld(WorldChoice{prefix, exports});
-    world.files().SetListAhead(!options->one_thread);
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};
+    RunOptions run_options;
+    run_options.list_ahead = !options->one_thread;
 
     reading = "\"" + Shown(options->plugin) + "\"";
     running = true;
     CTestResults results;
     if (options->compare) {
       LogCollector collector;
-      RunTest(results, plugin, test_world, &collector);
+      RunTest(results, plugin, test_world, &collector, {}, run_options);
       const Result<ParsedLog> later = ParseTestLog(collector.text);
       if (!later) {
         err << "kestrel-cli: the log of this run " << later.Why() << '\n';
@@ -187,7 +188,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
       return cli::WriteComparison(*earlier.log, later.Value(), err);
     }
     cli::LogWriter writer(stdout);
-    RunTest(results, plugin, test_world, &writer);
+    RunTest(results, plugin, test_world, &writer, {}, run_options);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;
