@@ -6,6 +6,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -526,6 +527,39 @@ class StopAfter final : public TestLogSink {
   std::atomic<bool>& stop_;
   size_t lines_;
 };
+
+// Whether a second thread lists is the run's choice and the file system's
+// leave together, and waits for the walk's own first listings.
+TEST(FolderWalksAhead, TheRunsOptionsAndTheFileSystemDecideWhoLists) {
+  struct Case {
+    const char* what;
+    bool allowed;  // by the file system
+    bool list_ahead;
+    size_t own_listings;
+    bool second_thread;
+  };
+  const Case cases[] = {
+      {"both say yes", true, true, 0, true},
+      {"the run keeps to one thread", true, false, 0, false},
+      {"the file system keeps to one thread", false, true, 0, false},
+      {"the walk is over before it would list ahead", true, true, 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem tree;
+    if (c.allowed) tree.AllowListingAhead();
+    AddWideTree(tree);
+    const std::thread::id walk_thread = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    tree.SetAfterListing([&](std::u16string_view) { elsewhere += std::this_thread::get_id() != walk_thread; });
+    RunOptions options;
+    options.list_ahead = c.list_ahead;
+    options.own_listings_before_ahead = c.own_listings;
+    const Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\w", {}, options); });
+    EXPECT_EQ(w.files, 40u * 40 * 2);
+    EXPECT_EQ(elsewhere.load() > 0, c.second_thread);
+  }
+}
 
 TEST(FolderWalksAhead, AStopMidWalkEndsTheListingAhead) {
   MemoryFileSystem tree;
