@@ -28,9 +28,10 @@ const Everything kEverything;
 // the walk climbs back up, and the next folder at that depth reuses their
 // listing vectors.
 //
-// Where the file system allows it, a walk that goes on past a few dozen
-// folders has the rest listed ahead on a second thread (ListingLookahead), in
-// the order it enters them; the walk then only takes each listing in turn.
+// Where the file system allows it and the run's options want it, a walk that
+// goes on past a few dozen folders has the rest listed ahead on a second
+// thread (ListingLookahead), in the order it enters them; the walk then only
+// takes each listing in turn.
 class WalkStack {
  public:
   struct Frame {
