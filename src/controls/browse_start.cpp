@@ -8,7 +8,7 @@
 
 #include "controls/qt_text.h"
 #include "platform/file_system.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 namespace kestrel {
 namespace {

@@ -25,7 +25,6 @@ class WindowsWorld {
 
   const Registry& registry() const { return *registry_; }
   const FileSystem& files() const { return *files_; }
-  FileSystem& files() { return *files_; }
   const SystemInfo& system() const { return *system_; }
   // The prefix the drives come from; empty when there is none.
   const std::filesystem::path& prefix() const { return prefix_; }

@@ -8,13 +8,13 @@
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "testrun/log_text.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 namespace kestrel {
 
 bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const SystemInfo& system,
                         std::u16string_view action_string, std::u16string_view path_value,
-                        RunStop stop) {
+                        RunStop stop, const RunOptions& options) {
   std::u16string text(action_string);
   const FileSwitches switches = TakeSwitches(text);
   const std::vector<std::u16string> exclusions =
@@ -39,15 +39,15 @@ bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const Sy
     const std::u16string full_path = TrimRight(text);
     // Emptying the Windows folder or the system folder is never evaluated.
     if (IsProtectedEmptyPath(full_path)) return true;
-    EvaluateEmptyPath(results, files, full_path, stop);
+    EvaluateEmptyPath(results, files, full_path, stop, options);
     if (remove_folder && !stop.Requested()) {
       ++results.folders_deleted;
       results.AddLine(LogLine(u"\tDeleted Folder If Empty: ", full_path));
     }
     return true;
   }
-  EvaluateFiles(results, files, folder, subfolders, patterns, exclusions, stop);
-  if (clean_subfolders && !stop.Requested()) EvaluateEmptySubfolders(results, files, folder, true, stop);
+  EvaluateFiles(results, files, folder, subfolders, patterns, exclusions, stop, options);
+  if (clean_subfolders && !stop.Requested()) EvaluateEmptySubfolders(results, files, folder, true, stop, options);
   if (remove_folder && !stop.Requested()) {
     // Reported whatever the folder still holds.
     ++results.folders_deleted;

@@ -19,7 +19,7 @@ namespace kestrel {
 // caller passes over the rest of the action's group.
 bool EvaluateFileAction(CTestResults& results, const FileSystem& files, const SystemInfo& system,
                         std::u16string_view action_string, std::u16string_view path_value,
-                        RunStop stop = {});
+                        RunStop stop = {}, const RunOptions& options = {});
 
 // INIFILE=file|section[|key]: reports the section, or the key, when the file
 // exists and the section has lines or the key a value. No counter changes.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/folder_walking.h"
 #include "platform/text.h"
 #include "testrun/listing_lookahead.h"
 #include "testrun/log_text.h"
@@ -27,10 +28,11 @@ const Everything kEverything;
 // the walk climbs back up, and the next folder at that depth reuses their
 // listing vectors.
 //
-// Where the file system allows it, a walk that goes on past a few dozen
-// folders has the rest listed ahead on a second thread (ListingLookahead), in
-// the order it enters them; the walk then takes each listing in turn, and
-// lists the next itself when the thread has fallen behind.
+// Where the file system allows it and the run's options want it, a walk that
+// goes on past a few dozen folders has the rest listed ahead on a second
+// thread (ListingLookahead), in the order it enters them; the walk then takes
+// each listing in turn, and lists the next itself when the thread has fallen
+// behind.
 class WalkStack {
  public:
   struct Frame {
@@ -46,13 +48,18 @@ class WalkStack {
 
   // With a filter, listings may leave out what it does not want. A walk that
   // stays in its own folder says so with `descends` false.
-  explicit WalkStack(const FileSystem& files, const EntryFilter& filter = kEverything, bool descends = true)
-      : files_(files), filter_(filter), descends_(descends) {}
+  WalkStack(const FileSystem& files, const RunOptions& options, const EntryFilter& filter = kEverything,
+            bool descends = true)
+      : plain_(files),
+        walking_(WalkingOf(files, plain_)),
+        options_(options),
+        descends_(descends),
+        listings_(walking_.StartWalk(filter)) {}
 
   // Lists the walk's own folder; false when the listing cannot start.
   bool Start(std::u16string_view folder) {
     path_.assign(folder);
-    location_ = files_.Locate(folder);
+    location_ = walking_.Locate(folder);
     return PushPath();
   }
 
@@ -69,8 +76,8 @@ class WalkStack {
   bool PushPath() {
     // The second thread pays where the walk has files to look at, not where
     // listings are mostly folders and names a pattern passes over.
-    if (depth_ > 0 && !lookahead_ && descends_ && ++listed_below_ > files_.OwnListingsBeforeAhead() &&
-        files_seen_ >= listed_below_ && files_.ListsAhead())
+    if (depth_ > 0 && !lookahead_ && descends_ && ++listed_below_ > options_.own_listings_before_ahead &&
+        files_seen_ >= listed_below_ && options_.list_ahead && walking_.MaxListingsAhead() > 0)
       StartLookahead();
     if (depth_ == frames_.size()) frames_.emplace_back();
     Frame& f = frames_[depth_];
@@ -81,10 +88,10 @@ class WalkStack {
     } else {
       if (depth_ > 0) {
         location_.resize(Top().location_size);
-        files_.AppendChild(location_, *entered_);
+        walking_.AppendChild(location_, *entered_);
       }
       if (!f.listing || f.listing.use_count() > 1) f.listing = std::make_shared<std::vector<FolderEntry>>();
-      if (!files_.ListWanted(location_, *f.listing, filter_, holds())) return false;
+      if (!listings_->List(location_, *f.listing)) return false;
       if (descends_)
         for (const FolderEntry& entry : *f.listing) files_seen_ += !entry.is_folder;
     }
@@ -122,25 +129,16 @@ class WalkStack {
       frames[i].location_size = frames_[i].location_size;
     }
     location_.resize(Top().location_size);
-    // The folders held for this walk's listings go to the thread, which
-    // opens the rest through them.
-    holds_made_ = true;
-    lookahead_ = std::make_unique<ListingLookahead>(files_, filter_, location_, std::move(frames), std::move(holds_));
+    // The walk's listings, with the folders they hold, go to the thread,
+    // which opens the rest through them.
+    lookahead_ = std::make_unique<ListingLookahead>(walking_, std::move(listings_), location_, std::move(frames));
   }
 
-  WalkHolds* holds() {
-    if (!holds_made_) {
-      holds_ = files_.NewWalkHolds();
-      holds_made_ = true;
-    }
-    return holds_.get();
-  }
-
-  const FileSystem& files_;
-  const EntryFilter& filter_;
+  const PlainFolderWalking plain_;  // where the file system offers no walking of its own
+  const FolderWalking& walking_;
+  const RunOptions& options_;
   const bool descends_;
-  std::unique_ptr<WalkHolds> holds_;  // what the file system keeps between listings
-  bool holds_made_ = false;
+  std::unique_ptr<WalkListings> listings_;  // the walk's, until a lookahead takes them
   std::vector<Frame> frames_;
   size_t depth_ = 0;
   std::u16string path_;
@@ -223,9 +221,9 @@ bool IsProtectedFileName(std::u16string_view name) {
 }
 
 void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16string_view folder,
-                       RunStop stop) {
+                       RunStop stop, const RunOptions& options) {
   while (!folder.empty() && folder.back() == u'\\') folder.remove_suffix(1);
-  WalkStack stack(files);
+  WalkStack stack(files, options);
   std::u16string line;
   if (!stack.Start(folder)) {
     AddUnableToAccess(results, folder);
@@ -260,9 +258,9 @@ void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16s
 
 void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16string_view folder,
                    bool subfolders, const std::vector<std::u16string>& patterns,
-                   const std::vector<std::u16string>& exclusions, RunStop stop) {
+                   const std::vector<std::u16string>& exclusions, RunStop stop, const RunOptions& options) {
   const ReportedFiles reported(subfolders, patterns, exclusions);
-  WalkStack stack(files, reported, subfolders);
+  WalkStack stack(files, options, reported, subfolders);
   std::u16string line;
   if (!stack.Start(folder)) return;
   while (!stack.Done()) {
@@ -289,13 +287,13 @@ void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16strin
 }
 
 void EvaluateEmptySubfolders(CTestResults& results, const FileSystem& files,
-                             std::u16string_view folder, bool is_top, RunStop stop) {
+                             std::u16string_view folder, bool is_top, RunStop stop, const RunOptions& options) {
   auto report = [&](std::u16string_view path) {
     if (WildcardMatch(path, u"*\\Low")) return;
     ++results.folders_deleted;
     results.AddLine(LogLine(u"\tDeleted Folder If Empty: ", path));
   };
-  WalkStack stack(files);
+  WalkStack stack(files, options);
   if (!stack.Start(folder)) {
     if (!is_top) report(folder);  // a folder that cannot be listed counts as empty
     return;

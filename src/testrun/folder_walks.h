@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "testrun/run_options.h"
 #include "testrun/run_results.h"
 #include "testrun/run_stop.h"
 
@@ -22,20 +23,22 @@ namespace kestrel {
 // after its contents. A folder that cannot be listed gives
 // "\tError: Unable to access <folder>\*.*".
 void EvaluateEmptyPath(CTestResults& results, const FileSystem& files, std::u16string_view folder,
-                       RunStop stop = {});
+                       RunStop stop = {}, const RunOptions& options = {});
 
 // Files whose names match a pattern and no exclusion, never *.dll or *.exe;
 // with `subfolders`, each subfolder is walked where the listing meets it.
 void EvaluateFiles(CTestResults& results, const FileSystem& files, std::u16string_view folder,
                    bool subfolders, const std::vector<std::u16string>& patterns,
-                   const std::vector<std::u16string>& exclusions, RunStop stop = {});
+                   const std::vector<std::u16string>& exclusions, RunStop stop = {},
+                   const RunOptions& options = {});
 
 // Subfolders that hold no file (subfolders of their own do not count), each
 // after the subfolders below it, except those whose path matches "*\Low". A
 // subfolder that cannot be listed counts as empty. The folder itself is
 // reported only when `is_top` is false.
 void EvaluateEmptySubfolders(CTestResults& results, const FileSystem& files,
-                             std::u16string_view folder, bool is_top, RunStop stop = {});
+                             std::u16string_view folder, bool is_top, RunStop stop = {},
+                             const RunOptions& options = {});
 
 // True for the names "*.dll" and "*.exe", which no pattern action reports.
 bool IsProtectedFileName(std::u16string_view name);

@@ -9,14 +9,13 @@ bool WalkEntersFolder(const FolderEntry& entry) {
   return entry.is_folder && !entry.is_link && entry.name != u"." && entry.name != u"..";
 }
 
-ListingLookahead::ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location,
-                                   std::vector<Frame> frames, std::unique_ptr<WalkHolds> holds)
-    : files_(files),
-      filter_(filter),
-      max_listings_(std::clamp<size_t>(files.MaxListingsAhead(), 1, kMaxListings)),
+ListingLookahead::ListingLookahead(const FolderWalking& walking, std::unique_ptr<WalkListings> listings,
+                                   std::string location, std::vector<Frame> frames)
+    : walking_(walking),
+      max_listings_(std::clamp<size_t>(walking.MaxListingsAhead(), 1, kMaxListings)),
       frames_(std::move(frames)),
       location_(std::move(location)),
-      holds_(std::move(holds)) {
+      listings_(std::move(listings)) {
   thread_ = std::thread(&ListingLookahead::Run, this);
 }
 
@@ -45,7 +44,7 @@ bool ListingLookahead::LocateNext(std::string& where) {
   }
   const Frame& frame = frames_.back();
   location_.resize(frame.location_size);
-  files_.AppendChild(location_, frame.folders[frame.next]);
+  walking_.AppendChild(location_, frame.folders[frame.next]);
   where = location_;
   return true;
 }
@@ -103,8 +102,7 @@ SharedListing ListingLookahead::ListOwn(std::unique_lock<std::mutex>& lock, Shar
   SharedListing listing = spare ? std::move(spare) : std::make_shared<std::vector<FolderEntry>>();
   bool listed = false;
   try {
-    if (!holds_) holds_ = files_.NewWalkHolds();
-    listed = files_.ListWanted(where, *listing, filter_, holds_.get());
+    listed = listings_->List(where, *listing);
   } catch (...) {
     lock.lock();
     walk_naming_ = false;
@@ -133,15 +131,14 @@ void ListingLookahead::NameNext(std::unique_lock<std::mutex>& lock, bool may_wai
   auto item = std::make_shared<Item>();
   bool listed = false;
   try {
-    if (!holds_) holds_ = files_.NewWalkHolds();
     if (!listing) listing = std::make_shared<std::vector<FolderEntry>>();
-    listed = files_.ListNamesFirst(where, *listing, filter_, holds_.get(), item->looks);
+    listed = listings_->ListNamesFirst(where, *listing, item->looks);
   } catch (...) {
     lock.lock();
     thread_naming_ = false;
     throw;
   }
-  const bool short_of_descriptors = !listed && may_wait && holds_ && holds_->ShortOfDescriptors();
+  const bool short_of_descriptors = !listed && may_wait && listings_->ShortOfDescriptors();
   lock.lock();
   thread_naming_ = false;
   if (short_of_descriptors) {

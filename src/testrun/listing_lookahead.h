@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/folder_walking.h"
 
 namespace kestrel {
 
@@ -49,14 +50,13 @@ class ListingLookahead {
     size_t location_size = 0;
   };
 
-  // Starts listing, through `files` (which must allow listings on another
-  // thread), the folders a walk enters from where it stands: inside the
-  // folders of `frames`, outermost first, the last of them at `location`.
-  // `holds` are what the walk's own listings kept (the folders it is inside),
-  // through which the thread and the walk list from now on, one at a time;
-  // null for new ones.
-  ListingLookahead(const FileSystem& files, const EntryFilter& filter, std::string location, std::vector<Frame> frames,
-                   std::unique_ptr<WalkHolds> holds = nullptr);
+  // Starts listing, through `walking` (which must allow listings ahead), the
+  // folders a walk enters from where it stands: inside the folders of
+  // `frames`, outermost first, the last of them at `location`. `listings`
+  // are the walk's own, with what they kept (the folders it is inside),
+  // through which the thread and the walk list from now on, one at a time.
+  ListingLookahead(const FolderWalking& walking, std::unique_ptr<WalkListings> listings, std::string location,
+                   std::vector<Frame> frames);
   // Stops the thread; listings not taken are dropped.
   ~ListingLookahead();
   ListingLookahead(const ListingLookahead&) = delete;
@@ -101,8 +101,7 @@ class ListingLookahead {
   void WakeWalk();
   void WakeLister();
 
-  const FileSystem& files_;
-  const EntryFilter& filter_;
+  const FolderWalking& walking_;
   const size_t max_listings_;
 
   std::mutex mutex_;
@@ -123,8 +122,9 @@ class ListingLookahead {
   bool starved_ = false;  // the thread waits for the queue to empty
   bool thread_naming_ = false;  // the thread lists the next folder
   bool walk_naming_ = false;    // the walk lists the next folder itself
-  // The folders the walk is inside, held open; used by whoever lists.
-  std::unique_ptr<WalkHolds> holds_;
+  // The walk's listings, with the folders it is inside held open; used by
+  // whoever lists.
+  const std::unique_ptr<WalkListings> listings_;
 
   std::thread thread_;
 };

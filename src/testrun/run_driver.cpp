@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "testrun/file_evaluation.h"
 #include "testrun/log_text.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 #include "testrun/registry_evaluation.h"
 
 namespace kestrel {
@@ -48,8 +48,8 @@ const ActionKind kDiskActions{kFileFolderSections, u"Error: Unable to read disk 
 class PluginEvaluation {
  public:
   PluginEvaluation(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                   RunStop stop)
-      : results_(results), plugin_(plugin_path), world_(world), stop_(stop) {}
+                   RunStop stop, const RunOptions& options)
+      : results_(results), plugin_(plugin_path), world_(world), stop_(stop), options_(options) {}
 
   RunOutcome Run() {
     // A plug-in that did not fit in memory is not an empty one.
@@ -109,13 +109,14 @@ class PluginEvaluation {
       results_.AddLine(LogLine(u"[File/Folder Action: ", DescribeDiskAction(parsed, true)) + u"]");
     else
       results_.AddLine(LogLine(kind.parse_error, read.member));
-    return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_);
+    return EvaluateFileAction(results_, world_.files, world_.system, action, path_value_, stop_, options_);
   }
 
   CTestResults& results_;
   const IniFile plugin_;
   const TestWorld& world_;
   const RunStop stop_;
+  const RunOptions& options_;
   std::u16string path_value_;
   int actions_run_ = 0;
 };
@@ -134,8 +135,8 @@ std::u16string TotalsText(const CTestResults& results) {
 }
 
 RunOutcome EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                          RunStop stop) {
-  return PluginEvaluation(results, plugin_path, world, stop).Run();
+                          RunStop stop, const RunOptions& options) {
+  return PluginEvaluation(results, plugin_path, world, stop, options).Run();
 }
 
 namespace {
@@ -158,10 +159,10 @@ void AddClosing(CTestResults& results) {
 }  // namespace
 
 RunOutcome RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                   TestLogSink* sink, RunStop stop) {
+                   TestLogSink* sink, RunStop stop, const RunOptions& options) {
   results.Reset(sink);
   AddHeading(results, PathChars(plugin_path));
-  const RunOutcome outcome = EvaluatePlugin(results, plugin_path, world, stop);
+  const RunOutcome outcome = EvaluatePlugin(results, plugin_path, world, stop, options);
   if (outcome == RunOutcome::kPluginOutOfMemory) {
     EndFailedRun(results, {}, u"not enough memory");
     return outcome;

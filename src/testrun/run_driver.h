@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "testrun/run_options.h"
 #include "testrun/run_results.h"
 #include "testrun/run_stop.h"
 
@@ -30,9 +31,10 @@ enum class RunOutcome { kRun, kPluginOutOfMemory };
 // request ends the evaluation early with "Error: Test run stopped", and the log
 // still gets its closing ruler and totals. A plug-in file that does not fit in
 // memory ends it with "Error: Test run failed: not enough memory". Throws
-// std::bad_alloc when memory runs out later.
-RunOutcome RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world, TestLogSink* sink,
-             RunStop stop = {});
+// std::bad_alloc when memory runs out later. `options` choose how the walks
+// work, never what they find.
+RunOutcome RunTest(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
+                   TestLogSink* sink, RunStop stop = {}, const RunOptions& options = {});
 
 // Ends a run that failed part-way (its work threw): "Error: Test run failed: "
 // and `problem`, then the closing ruler and the totals so far, as a stopped
@@ -45,7 +47,7 @@ void EndFailedRun(CTestResults& results, std::u16string_view logged_plugin_path,
 // the plug-in file does not fit in memory; throws std::bad_alloc when memory
 // runs out later.
 RunOutcome EvaluatePlugin(CTestResults& results, const std::filesystem::path& plugin_path, const TestWorld& world,
-                    RunStop stop = {});
+                          RunStop stop = {}, const RunOptions& options = {});
 
 // The totals entry of the log: five lines, an empty one before the registry counts.
 std::u16string TotalsText(const CTestResults& results);

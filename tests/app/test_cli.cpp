@@ -9,6 +9,7 @@
 
 #include "kestrel_version.h"
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 #include "support/temp_dir.h"
@@ -60,7 +61,7 @@ const char kExample[] =
 
 class Cli : public ::testing::Test {
  protected:
-  Cli() : user_(ToUtf8(LoginName())) {
+  Cli() : user_(ToUtf8(CurrentUserName().value_or(u""))) {
     prefix_.AddWineLayout(user_);
     prefix_.SetString(PrefixBuilder::kUser, u"Software\\Example\\Recent", u"LastFile", u"a.txt");
     const std::string roaming = "users/" + user_ + "/AppData/Roaming/Example/";

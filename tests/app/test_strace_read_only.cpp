@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 #include "support/temp_dir.h"
@@ -109,7 +110,7 @@ TEST(ReadOnlyUnderStrace, TestRunMakesNoCallThatChangesTheFileSystem) {
   ASSERT_TRUE(fs::exists(kCli)) << kCli << " was not built";
   ASSERT_EQ(Shell(Quote(kCli.string()) + " test --help >/dev/null 2>&1"), 0) << "kestrel-cli test --help failed";
 
-  const std::string user = ToUtf8(LoginName());
+  const std::string user = ToUtf8(CurrentUserName().value_or(u""));
   PrefixBuilder prefix;
   prefix.AddWineLayout(user);
   using H = PrefixBuilder;

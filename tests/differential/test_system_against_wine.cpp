@@ -10,6 +10,7 @@
 
 #include "differential/wine_probe.h"
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_registry.h"
 #include "platform/wine/prefix_system_info.h"
 
@@ -52,7 +53,7 @@ std::string Answer(bool found, const std::u16string& text) {
 TEST(SystemAgainstWine, FoldersEnvironmentAndExpansionOfAWinebootPrefix) {
   if (std::string why = WineProbe::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   std::unique_ptr<Registry> reg = LoadPrefixRegistry(WineProbe::Prefix()).value;
-  PrefixSystemInfo system(*reg, LoginName());
+  PrefixSystemInfo system(*reg, CurrentUserName().value_or(u""));
 
   struct Asked {
     std::string query, ours;

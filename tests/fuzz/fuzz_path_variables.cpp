@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "platform/system_info.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 using namespace kestrel;
 

@@ -11,6 +11,7 @@
 #include "controls/qt_text.h"
 #include "editor/add_disk_action_dlg.h"
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/dialog_fixture.h"
 #include "support/temp_prefix.h"
@@ -428,7 +429,7 @@ class TestAddDiskActionDlg : public QObject {
   void browseOpensWhereTheTypedPathIs() {
     DiskFixture f;
     f.CFolder("Logs/App");
-    const std::string user = ToUtf8(LoginName());
+    const std::string user = ToUtf8(CurrentUserName().value_or(u""));
     f.CFolder(("users/" + user + "/AppData/Roaming/Example").c_str());
     CAddDiskActionDlg dialog(f.services);
     dialog.show();
@@ -482,7 +483,7 @@ class TestAddDiskActionDlg : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, text);
     DiskFixture f;
-    const std::string user = ToUtf8(LoginName());
+    const std::string user = ToUtf8(CurrentUserName().value_or(u""));
     const QString roaming = f.CFolder(("users/" + user + "/AppData/Roaming").c_str());
     f.CFolder("Temp");
     f.CFolder(("users/" + user + "/AppData/Roaming/Example/Logs").c_str());

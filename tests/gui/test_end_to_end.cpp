@@ -20,6 +20,7 @@
 #include "editor/editor_services.h"
 #include "editor/kestrel_dlg.h"
 #include "editor/saved_plugin_test.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/recording_starter.h"
 #include "support/sample_plugin.h"
@@ -97,7 +98,7 @@ class TestEndToEnd : public QObject {
   void AddSaveTestUntickTestAgain() {
     Editor editor;
     const QString roaming = QStringLiteral("C:\\users\\%1\\AppData\\Roaming\\Example Editor\\")
-                                .arg(QString::fromStdU16String(LoginName()));
+                                .arg(QString::fromStdU16String(CurrentUserName().value_or(u"")));
 
     OnNextDialog(QStringLiteral("Registry Action"), [](QWidget* dialog) {
       Child<QComboBox>(dialog, "rootChoice")->setCurrentText(QStringLiteral("HKEY_CURRENT_USER"));

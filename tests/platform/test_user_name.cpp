@@ -2,13 +2,15 @@
 // environment only where it says nothing.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/text.h"
 #include "platform/user_name.h"
-#include "platform/wine/prefix_system_info.h"
 
 namespace kestrel {
 namespace {
@@ -37,8 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A session without USER and LOGNAME (a service, a bare container) still gets
 // the login name.
 TEST(CurrentUserName, ComesFromTheUserDatabaseWithoutEnvironment) {
-  const std::u16string login = LoginName();
-  ASSERT_FALSE(login.empty());
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_TRUE(entry && entry->pw_name && *entry->pw_name);
+  const std::u16string login = FromUtf8(entry->pw_name);
   const char* user = std::getenv("USER");
   const char* logname = std::getenv("LOGNAME");
   const std::string saved_user = user ? user : "";

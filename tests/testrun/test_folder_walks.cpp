@@ -10,11 +10,13 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/text.h"
 #include "platform/wine/prefix_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/prefix_builder.h"
 #include "testrun/folder_walks.h"
 #include "testrun/run_driver.h"
@@ -23,6 +25,7 @@ namespace kestrel {
 namespace {
 
 using Lines = std::vector<std::u16string>;
+using testing::MemoryFileSystem;
 using testing::PrefixBuilder;
 
 struct Walked {
@@ -56,17 +59,19 @@ class FolderWalks : public ::testing::Test {
   }
 
   Walked Files(std::u16string_view folder, bool subfolders, Lines patterns, Lines exclusions = {}) {
-    return Collect([&](CTestResults& r) { EvaluateFiles(r, files_, folder, subfolders, patterns, exclusions); });
+    return Collect(
+        [&](CTestResults& r) { EvaluateFiles(r, files_, folder, subfolders, patterns, exclusions, {}, options_); });
   }
   Walked EmptyPath(std::u16string_view folder) {
-    return Collect([&](CTestResults& r) { EvaluateEmptyPath(r, files_, folder); });
+    return Collect([&](CTestResults& r) { EvaluateEmptyPath(r, files_, folder, {}, options_); });
   }
   Walked EmptySubfolders(std::u16string_view folder, bool is_top = true) {
-    return Collect([&](CTestResults& r) { EvaluateEmptySubfolders(r, files_, folder, is_top); });
+    return Collect([&](CTestResults& r) { EvaluateEmptySubfolders(r, files_, folder, is_top, {}, options_); });
   }
 
   PrefixBuilder prefix_;
   PrefixFileSystem files_;
+  RunOptions options_;
 };
 
 TEST_F(FolderWalks, PatternWalks) {
@@ -170,30 +175,19 @@ TEST_F(FolderWalks, LinksAreListedButNeverEntered) {
   EXPECT_EQ(w.lines, (Lines{u"\tDeleted Folder If Empty: C:\\L\\loop", u"\tDeleted Folder If Empty: C:\\L\\out"}));
 }
 
-// Lists through the prefix, and removes a folder from the disk right after
-// its parent has been listed: the walk meets a folder that has vanished.
-class VanishingFolder : public FileSystem {
- public:
-  VanishingFolder(const FileSystem& inner, std::u16string parent, std::filesystem::path victim)
-      : inner_(inner), parent_(std::move(parent)), victim_(std::move(victim)) {}
-  std::optional<FileAttributes> Attributes(std::u16string_view p) const override { return inner_.Attributes(p); }
-  std::optional<std::filesystem::path> HostPath(std::u16string_view p) const override { return inner_.HostPath(p); }
-  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
-    bool ok = inner_.ListFolder(folder, out);
-    if (folder == parent_) std::filesystem::remove_all(victim_);
-    return ok;
-  }
-
- private:
-  const FileSystem& inner_;
-  std::u16string parent_;
-  std::filesystem::path victim_;
-};
-
 TEST_F(FolderWalks, AFolderThatVanishesMidWalkIsAnUnreadableFolder) {
   auto walk = [&](const std::function<void(CTestResults&, const FileSystem&)>& evaluate) {
     prefix_.AddFile("Temp/s/c.tmp", "c");
-    VanishingFolder files(files_, u"C:\\Temp", prefix_.DriveC() / "Temp" / "s");
+    // Lists through the prefix, and removes a folder from the disk right
+    // after its parent has been listed: the walk meets a folder that has
+    // vanished.
+    const std::filesystem::path victim = prefix_.DriveC() / "Temp" / "s";
+    MemoryFileSystem files;
+    files.SetLister([&](std::u16string_view folder, std::vector<FolderEntry>& out) {
+      const bool listed = files_.ListFolder(folder, out);
+      if (folder == u"C:\\Temp") std::filesystem::remove_all(victim);
+      return listed;
+    });
     return Collect([&](CTestResults& r) { evaluate(r, files); });
   };
   Walked w = walk([](CTestResults& r, const FileSystem& fs) { EvaluateEmptyPath(r, fs, u"C:\\Temp"); });
@@ -232,76 +226,32 @@ TEST_F(FolderWalks, EntriesRemovedWhileTheirFolderIsReadAreLeftOutOrUnreadable) 
   EXPECT_EQ(w.bytes, 24u);
 }
 
-// A tree held in memory, for shapes no disk holds: ten thousand levels, or
-// thousands of random trees. Paths are matched exactly.
-class MemoryTree : public FileSystem {
-  struct Sizes final : PendingLooks {
-    std::vector<uint64_t> sizes;
-    void Finish(std::vector<FolderEntry>& entries) override {
-      for (size_t i = 0; i < entries.size(); ++i) entries[i].size = sizes[i];
-    }
-  };
-
- public:
-  // With `ahead`, walks list it ahead on a second thread (finding in a map
-  // that does not change is safe from two threads) once they have listed
-  // `own_listings` subfolders themselves.
-  explicit MemoryTree(bool ahead = false, size_t own_listings = 0) : ahead_(ahead), own_listings_(own_listings) {}
-  void AddFolder(const std::u16string& path) { folders_[path]; }
-  // A folder entry that is no link gets a listable folder unless `unlistable`.
-  void AddEntry(const std::u16string& folder, FolderEntry entry, bool unlistable = false) {
-    std::u16string child = folder + u"\\" + entry.name;
-    if (entry.is_folder && !entry.is_link && !unlistable) AddFolder(child);
-    folders_[folder].push_back(std::move(entry));
-  }
-  std::optional<FileAttributes> Attributes(std::u16string_view) const override { return std::nullopt; }
-  std::optional<std::filesystem::path> HostPath(std::u16string_view) const override { return std::nullopt; }
-  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
-    out.clear();
-    auto it = folders_.find(std::u16string(folder));
-    if (it == folders_.end()) return false;
-    out.push_back({u".", true, false, 0});
-    out.push_back({u"..", true, false, 0});
-    out.insert(out.end(), it->second.begin(), it->second.end());
-    return true;
-  }
-  // Listed ahead, the sizes are left to look at later, as a disk's are.
-  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override {
-    if (!ListWanted(location, out, filter, holds)) return false;
-    auto sizes = std::make_unique<Sizes>();
-    for (FolderEntry& entry : out) sizes->sizes.push_back(std::exchange(entry.size, 0));
-    looks = std::move(sizes);
-    return true;
-  }
-
- protected:
-  bool ListsConcurrently() const override { return ahead_; }
-
- public:
-  size_t OwnListingsBeforeAhead() const override { return own_listings_; }
-
- private:
-  const bool ahead_;
-  const size_t own_listings_;
-  std::map<std::u16string, std::vector<FolderEntry>> folders_;
-};
+// Options that list ahead from the first subfolder on, where the file
+// system allows it at all.
+RunOptions AheadAtOnce() {
+  RunOptions options;
+  options.own_listings_before_ahead = 0;
+  return options;
+}
 
 // A chain of folders C:\deep\d\d\... `depth` levels below C:\deep, answered
 // without storing it: each level holds a.txt and d, the last one z.log and an
 // empty folder e.
-class DeepChain : public FileSystem {
+class DeepChain {
  public:
-  explicit DeepChain(size_t depth, bool ahead = false) : depth_(depth), ahead_(ahead) {}
+  explicit DeepChain(size_t depth, bool ahead = false) : depth_(depth) {
+    files_.SetLister([this](std::u16string_view folder, std::vector<FolderEntry>& out) { return List(folder, out); });
+    if (ahead) files_.AllowListingAhead();
+  }
+  const FileSystem& files() const { return files_; }
   std::u16string Bottom() const {
     std::u16string path = u"C:\\deep";
     for (size_t i = 0; i < depth_; ++i) path += u"\\d";
     return path;
   }
-  std::optional<FileAttributes> Attributes(std::u16string_view) const override { return std::nullopt; }
-  std::optional<std::filesystem::path> HostPath(std::u16string_view) const override { return std::nullopt; }
-  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
-    out.clear();
+
+ private:
+  bool List(std::u16string_view folder, std::vector<FolderEntry>& out) const {
     if (folder.substr(0, 7) != u"C:\\deep") return false;
     std::u16string_view rest = folder.substr(7);
     size_t level = rest.size() / 2;
@@ -319,20 +269,13 @@ class DeepChain : public FileSystem {
     return true;
   }
 
- protected:
-  bool ListsConcurrently() const override { return ahead_; }
-
- public:
-  size_t OwnListingsBeforeAhead() const override { return 0; }
-
- private:
   size_t depth_;
-  bool ahead_;
+  MemoryFileSystem files_;
 };
 
 TEST(FolderWalksSizes, TheTotalOfSizesDoesNotWrap) {
   // Five sparse files of 4 EiB: 20 EiB, more than 64 bits hold.
-  MemoryTree tree;
+  MemoryFileSystem tree;
   tree.AddFolder(u"C:\\big");
   for (char16_t c = u'a'; c < u'f'; ++c)
     tree.AddEntry(u"C:\\big", {std::u16string(1, c), false, false, uint64_t(1) << 62});
@@ -353,12 +296,13 @@ INSTANTIATE_TEST_SUITE_P(ListedAhead, FolderWalksDeep, ::testing::Bool());
 TEST_P(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
   const DeepChain tree(10000, GetParam());
   const std::u16string bottom = tree.Bottom();
+  const RunOptions options = AheadAtOnce();
   CTestResults results;
   results.Reset(nullptr);
-  EvaluateFiles(results, tree, u"C:\\deep", true, {u"*.log"}, {});
+  EvaluateFiles(results, tree.files(), u"C:\\deep", true, {u"*.log"}, {}, {}, options);
   EXPECT_EQ(results.Lines(), Lines{u"\tDeleted File: " + bottom + u"\\z.log"});
   results.Reset(nullptr);
-  EvaluateEmptySubfolders(results, tree, u"C:\\deep", true);
+  EvaluateEmptySubfolders(results, tree.files(), u"C:\\deep", true, {}, options);
   EXPECT_EQ(results.Lines(), Lines{u"\tDeleted Folder If Empty: " + bottom + u"\\e"});
 
   // Emptying reports every level, so its log grows with the square of the
@@ -367,7 +311,7 @@ TEST_P(FolderWalksDeep, TenThousandLevelsWalkWithoutOverflow) {
   const DeepChain shallower(kDepth, GetParam());
   const std::u16string low = shallower.Bottom();
   results.Reset(nullptr);
-  EvaluateEmptyPath(results, shallower, u"C:\\deep");
+  EvaluateEmptyPath(results, shallower.files(), u"C:\\deep", {}, options);
   EXPECT_EQ(results.files_deleted, uint64_t(kDepth + 1));
   EXPECT_EQ(results.folders_deleted, uint64_t(kDepth + 1));
   // Each level's file, then (at the bottom) the empty folder and z.log, then
@@ -446,7 +390,10 @@ TEST_P(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
   std::mt19937 random(4);
   for (int round = 0; round < 300; ++round) {
     // Listed ahead from the first subfolder on, or from a later one.
-    MemoryTree tree(GetParam(), round % 4);
+    MemoryFileSystem tree;
+    if (GetParam()) tree.AllowListingAhead();
+    RunOptions options;
+    options.own_listings_before_ahead = size_t(round % 4);
     std::vector<std::u16string> folders{u"C:\\r"};
     tree.AddFolder(folders[0]);
     int entries = int(random() % 60);
@@ -475,16 +422,17 @@ TEST_P(FolderWalksRandom, SameLinesAsTheRecursiveWalks) {
     for (bool top : {true, false}) {
       Reference ref{tree, {}};
       ref.EmptySubfolders(u"C:\\r", top);
-      EXPECT_EQ(Collect([&](CTestResults& r) { EvaluateEmptySubfolders(r, tree, u"C:\\r", top); }).lines, ref.lines);
+      EXPECT_EQ(Collect([&](CTestResults& r) { EvaluateEmptySubfolders(r, tree, u"C:\\r", top, {}, options); }).lines,
+                ref.lines);
     }
     Reference ref{tree, {}};
     ref.EmptyPath(u"C:\\r");
-    Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\r"); });
+    Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\r", {}, options); });
     EXPECT_EQ(w.lines, ref.lines);
     EXPECT_EQ(w.bytes, ref.bytes);
     Reference files_ref{tree, {}};
     files_ref.Files(u"C:\\r", patterns);
-    w = Collect([&](CTestResults& r) { EvaluateFiles(r, tree, u"C:\\r", true, patterns, {}); });
+    w = Collect([&](CTestResults& r) { EvaluateFiles(r, tree, u"C:\\r", true, patterns, {}, {}, options); });
     EXPECT_EQ(w.lines, files_ref.lines);
     EXPECT_EQ(w.bytes, files_ref.bytes);
     if (HasFailure()) break;
@@ -536,9 +484,9 @@ TEST_F(FolderWalks, WalksListedAheadGiveTheSameLines) {
     walked.push_back(EmptySubfolders(u"C:\\Wide", false));
     return walked;
   };
-  files_.SetListAhead(false);
+  options_.list_ahead = false;
   const std::vector<Walked> own = walks();
-  files_.SetListAhead(true);
+  options_.list_ahead = true;
   const std::vector<Walked> ahead = walks();
   for (size_t i = 0; i < own.size(); ++i) {
     EXPECT_EQ(ahead[i].lines, own[i].lines) << i;
@@ -558,7 +506,7 @@ TEST_F(FolderWalks, AStopRequestEndsAWalk) {
 // 40 folders of 40 subfolders below C:\\w, with two files in each
 // subfolder: more folders than a walk lists ahead at once, and enough files
 // for a walk to list ahead at all.
-void AddWideTree(MemoryTree& tree) {
+void AddWideTree(MemoryFileSystem& tree) {
   tree.AddFolder(u"C:\\w");
   for (int i = 0; i < 40; ++i) {
     const std::u16string top = u"C:\\w\\t" + FormatDecimal(i);
@@ -584,38 +532,68 @@ class StopAfter final : public TestLogSink {
   size_t lines_;
 };
 
+// Whether a second thread lists is the run's choice and the file system's
+// leave together, and waits for the walk's own first listings.
+TEST(FolderWalksAhead, TheRunsOptionsAndTheFileSystemDecideWhoLists) {
+  struct Case {
+    const char* what;
+    bool allowed;  // by the file system
+    bool list_ahead;
+    size_t own_listings;
+    bool second_thread;
+  };
+  const Case cases[] = {
+      {"both say yes", true, true, 0, true},
+      {"the run keeps to one thread", true, false, 0, false},
+      {"the file system keeps to one thread", false, true, 0, false},
+      {"the walk is over before it would list ahead", true, true, 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem tree;
+    if (c.allowed) tree.AllowListingAhead();
+    AddWideTree(tree);
+    const std::thread::id walk_thread = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    tree.SetAfterListing([&](std::u16string_view) { elsewhere += std::this_thread::get_id() != walk_thread; });
+    RunOptions options;
+    options.list_ahead = c.list_ahead;
+    options.own_listings_before_ahead = c.own_listings;
+    const Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\w", {}, options); });
+    EXPECT_EQ(w.files, 40u * 40 * 2);
+    EXPECT_EQ(elsewhere.load() > 0, c.second_thread);
+  }
+}
+
 TEST(FolderWalksAhead, AStopMidWalkEndsTheListingAhead) {
-  MemoryTree tree(/*ahead=*/true);
+  MemoryFileSystem tree;
+  tree.AllowListingAhead();
   AddWideTree(tree);
+  const RunOptions options = AheadAtOnce();
   for (int walk = 0; walk < 3; ++walk) {
     std::atomic<bool> stop{false};
     StopAfter sink(stop, 5);
     CTestResults results;
     results.Reset(&sink);
-    if (walk == 0) EvaluateEmptyPath(results, tree, u"C:\\w", RunStop(&stop));
-    if (walk == 1) EvaluateFiles(results, tree, u"C:\\w", true, {u"*"}, {}, RunStop(&stop));
-    if (walk == 2) EvaluateEmptySubfolders(results, tree, u"C:\\w", false, RunStop(&stop));
+    if (walk == 0) EvaluateEmptyPath(results, tree, u"C:\\w", RunStop(&stop), options);
+    if (walk == 1) EvaluateFiles(results, tree, u"C:\\w", true, {u"*"}, {}, RunStop(&stop), options);
+    if (walk == 2) EvaluateEmptySubfolders(results, tree, u"C:\\w", false, RunStop(&stop), options);
     EXPECT_EQ(results.GetSize(), 5u) << walk;
   }
 }
 
-// Runs out of memory listing one folder, on whichever thread lists it.
-class FailingTree final : public MemoryTree {
- public:
-  using MemoryTree::MemoryTree;
-  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
-    if (folder == u"C:\\w\\t30\\s7") throw std::bad_alloc();
-    return MemoryTree::ListFolder(folder, out);
-  }
-};
-
 TEST(FolderWalksAhead, RunningOutOfMemoryAheadIsTheWalksFailure) {
   for (bool ahead : {false, true}) {
-    FailingTree tree(ahead);
+    MemoryFileSystem tree;
+    if (ahead) tree.AllowListingAhead();
     AddWideTree(tree);
+    // Runs out of memory listing one folder, on whichever thread lists it.
+    tree.SetAfterListing([](std::u16string_view folder) {
+      if (folder == u"C:\\w\\t30\\s7") throw std::bad_alloc();
+    });
     CTestResults results;
     results.Reset(nullptr);
-    EXPECT_THROW(EvaluateEmptyPath(results, tree, u"C:\\w"), std::bad_alloc) << ahead;
+    EXPECT_THROW(EvaluateEmptyPath(results, tree, u"C:\\w", {}, AheadAtOnce()), std::bad_alloc) << ahead;
     // Everything before the failing folder was reported.
     EXPECT_EQ(results.GetSize(), 30u * 121 + 21) << ahead;
   }

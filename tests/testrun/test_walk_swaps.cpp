@@ -66,7 +66,8 @@ TEST_P(WalkSwaps, AFolderSwappedForALinkLeadsNowhereOutside) {
   const auto link = prefix.AddLink("swap", prefix.DriveC() / "elsewhere");
 
   PrefixFileSystem files(prefix.Root());
-  files.SetListAhead(c.ahead);
+  RunOptions options;
+  options.list_ahead = c.ahead;
   std::atomic<bool> stop{false};
   std::atomic<long> swaps{0};
   std::thread swapper([&] {
@@ -82,7 +83,7 @@ TEST_P(WalkSwaps, AFolderSwappedForALinkLeadsNowhereOutside) {
   while (runs < 40 && std::chrono::steady_clock::now() < until) {
     CTestResults results;
     results.Reset(nullptr);
-    EvaluateFiles(results, files, u"C:\\tree", true, {u"*.tmp"}, {});
+    EvaluateFiles(results, files, u"C:\\tree", true, {u"*.tmp"}, {}, {}, options);
     for (const std::u16string& line : results.Lines())
       if (line.find(u"outside") != std::u16string::npos) {
         if (first_outside.empty()) first_outside = line;

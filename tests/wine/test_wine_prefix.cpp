@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_file_system.h"
 #include "platform/wine/prefix_registry.h"
 #include "platform/wine/prefix_system_info.h"
@@ -209,8 +210,8 @@ std::map<std::u16string, std::u16string> WineEnvironment() {
 TEST(WinePrefix, SystemFactsComeOutAsWineGivesThem) {
   REQUIRE_PREFIX();
   auto registry = LoadPrefixRegistry(Prefix().dir).value;
-  PrefixSystemInfo system(*registry, LoginName());
-  const std::u16string user = LoginName();
+  PrefixSystemInfo system(*registry, CurrentUserName().value_or(u""));
+  const std::u16string user = CurrentUserName().value_or(u"");
   ASSERT_FALSE(user.empty());
   const std::u16string profile = u"C:\\users\\" + user;
 

@@ -176,16 +176,17 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
     // Drives, special folders and the environment come from the prefix (or the
     // empty world); the registry from the exports when there are any.
     auto [world, problems] = LoadWorld(WorldChoice{prefix, exports});
-    world.files().SetListAhead(!options->one_thread);
     Warn(err, problems);
     const TestWorld test_world{world.registry(), world.files(), world.system()};
+    RunOptions run_options;
+    run_options.list_ahead = !options->one_thread;
 
     reading = "\"" + Shown(options->plugin) + "\"";
     running = true;
     CTestResults results;
     if (options->compare) {
       LogCollector collector;
-      if (RunTest(results, plugin, test_world, &collector) == RunOutcome::kPluginOutOfMemory) {
+      if (RunTest(results, plugin, test_world, &collector, {}, run_options) == RunOutcome::kPluginOutOfMemory) {
         err << "kestrel-cli: Not enough memory to read " << reading << '\n';
         return kUsage;
       }
@@ -197,7 +198,7 @@ int RunTestCommand(const std::vector<std::string>& args, std::ostream& err) {
       return cli::WriteComparison(*earlier->log, later.Value(), err);
     }
     cli::LogWriter writer(stdout);
-    const RunOutcome outcome = RunTest(results, plugin, test_world, &writer);
+    const RunOutcome outcome = RunTest(results, plugin, test_world, &writer, {}, run_options);
     if (!writer.Finish()) {
       err << "kestrel-cli: the test log could not be written\n";
       return kOutputFailed;

@@ -105,29 +105,6 @@ void BulkMemory::MakePresent(size_t from, size_t to) {
 #endif
 }
 
-BulkMemory::~BulkMemory() { Release(); }
-
-BulkMemory::BulkMemory(BulkMemory&& other) noexcept
-    : data_(other.data_), size_(other.size_), map_(other.map_), map_size_(other.map_size_) {
-  other.data_ = nullptr;
-  other.map_ = nullptr;
-  other.size_ = other.map_size_ = 0;
-}
-
-BulkMemory& BulkMemory::operator=(BulkMemory&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = other.data_;
-    size_ = other.size_;
-    map_ = other.map_;
-    map_size_ = other.map_size_;
-    other.data_ = nullptr;
-    other.map_ = nullptr;
-    other.size_ = other.map_size_ = 0;
-  }
-  return *this;
-}
-
 void BulkMemory::Release() {
   if (map_)
     ::munmap(map_, map_size_);

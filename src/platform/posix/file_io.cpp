@@ -1,4 +1,5 @@
 #include "platform/file_io.h"
+#include "platform/open_problem.h"
 #include "platform/posix/open_regular_file.h"
 
 #include <fcntl.h>
@@ -43,23 +44,6 @@ class Fd {
 }  // namespace
 
 namespace {
-
-// Why a path gave no regular file to read, as OpenFile finds it.
-enum class OpenProblem { kNone, kMissing, kCannotExamine, kFolder, kLink, kNotRegular, kCannotOpen, kChanged };
-
-// What is wrong with the path, as the words that follow its name; the same
-// for the long reasons below and for the short ones of FileReadable.
-std::string Phrase(OpenProblem problem) {
-  switch (problem) {
-    case OpenProblem::kFolder: return "is a folder";
-    case OpenProblem::kLink: return "is a link";
-    case OpenProblem::kNotRegular: return "is not a regular file";
-    case OpenProblem::kChanged: return "changed while it was opened";
-    default: return {};
-  }
-}
-
-std::string TooLarge(uint64_t size) { return "is too large (" + std::to_string(size) + " bytes"; }
 
 OpenProblem OpenFile(const std::filesystem::path& path, LastLink last, struct stat& st, int& fd, int& error) {
   fd = -1;

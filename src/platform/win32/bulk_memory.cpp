@@ -35,29 +35,6 @@ BulkMemory::BulkMemory(size_t size, Pages /*pages*/) {
   size_ = size;
 }
 
-BulkMemory::~BulkMemory() { Release(); }
-
-BulkMemory::BulkMemory(BulkMemory&& other) noexcept
-    : data_(other.data_), size_(other.size_), map_(other.map_), map_size_(other.map_size_) {
-  other.data_ = nullptr;
-  other.map_ = nullptr;
-  other.size_ = other.map_size_ = 0;
-}
-
-BulkMemory& BulkMemory::operator=(BulkMemory&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = other.data_;
-    size_ = other.size_;
-    map_ = other.map_;
-    map_size_ = other.map_size_;
-    other.data_ = nullptr;
-    other.map_ = nullptr;
-    other.size_ = other.map_size_ = 0;
-  }
-  return *this;
-}
-
 void BulkMemory::Release() {
   if (map_)
     ::VirtualFree(map_, 0, MEM_RELEASE);

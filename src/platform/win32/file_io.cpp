@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "platform/open_problem.h"
 #include "platform/win32/regular_file.h"
 #include "platform/win32/wide_text.h"
 
@@ -41,25 +42,10 @@ class Handle {
   HANDLE handle_;
 };
 
-// Why a path gave no regular file to read.
-enum class OpenProblem { kNone, kMissing, kCannotExamine, kFolder, kLink, kNotRegular, kCannotOpen, kChanged };
-
-std::string Phrase(OpenProblem problem) {
-  switch (problem) {
-    case OpenProblem::kFolder: return "is a folder";
-    case OpenProblem::kLink: return "is a link";
-    case OpenProblem::kNotRegular: return "is not a regular file";
-    case OpenProblem::kChanged: return "changed while it was opened";
-    default: return {};
-  }
-}
-
 bool IsMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
          error == ERROR_BAD_NETPATH || error == ERROR_INVALID_DRIVE;
 }
-
-std::string TooLarge(uint64_t size) { return "is too large (" + std::to_string(size) + " bytes"; }
 
 std::string ErrorWords(DWORD error) {
   return error == ERROR_FILENAME_EXCED_RANGE ? std::string("the name is too long") : ErrorText(error);

@@ -125,4 +125,23 @@ bool NativeFileSystem::ListLocation(const std::string& location, std::vector<Fol
   return ListFolder(FromLocation(location), out);
 }
 
+namespace {
+
+class NativeWalk final : public WalkListings {
+ public:
+  explicit NativeWalk(const NativeFileSystem& files) : files_(files) {}
+  bool List(const std::string& location, std::vector<FolderEntry>& out) override {
+    return files_.ListLocation(location, out);
+  }
+
+ private:
+  const NativeFileSystem& files_;
+};
+
+}  // namespace
+
+std::unique_ptr<WalkListings> NativeFileSystem::StartWalk(const EntryFilter& /*filter*/) const {
+  return std::make_unique<NativeWalk>(*this);
+}
+
 }  // namespace kestrel::win32

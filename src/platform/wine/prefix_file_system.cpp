@@ -341,14 +341,6 @@ void PrefixFileSystem::AppendChild(std::string& location, const FolderEntry& ent
   if (name.size() > 1 && name.back() == '.' && name != "...") location.pop_back();
 }
 
-bool PrefixFileSystem::ListLocation(const std::string& location, std::vector<FolderEntry>& out) const {
-  out.clear();
-  const int fd = OpenLocation(location);
-  if (fd < 0) return false;
-  FolderReader dir(fd);
-  return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, nullptr, out);
-}
-
 namespace {
 
 // The open folders above the folder being listed, outermost first, each with
@@ -357,7 +349,7 @@ namespace {
 // ones). A folder is opened through the deepest held folder above it, one
 // name at a time, never through a link: nothing but the tree the walk was
 // given is ever entered, whatever is swapped in on the way.
-class OpenFolders final : public WalkHolds {
+class OpenFolders {
  public:
   explicit OpenFolders(size_t max_held) : max_held_(std::max<size_t>(max_held, 1)) {}
 
@@ -399,7 +391,7 @@ class OpenFolders final : public WalkHolds {
     held_.push_back({std::move(key), std::move(folder)});
   }
 
-  bool ShortOfDescriptors() const override { return short_of_descriptors_; }
+  bool ShortOfDescriptors() const { return short_of_descriptors_; }
 
  private:
   struct Held {
@@ -440,48 +432,57 @@ size_t WalkDescriptors() {
   return limit.rlim_cur > kLeft ? size_t(std::min<rlim_t>(limit.rlim_cur - kLeft, kMost)) : 0;
 }
 
+// One walk's listings: the folders it is inside held open (OpenFolders),
+// each listing opened through them.
+class PrefixWalk final : public WalkListings {
+ public:
+  PrefixWalk(const PrefixFileSystem::EntryHook& hook, const EntryFilter& filter)
+      : hook_(hook), filter_(filter), folders_(WalkDescriptors() / 2) {}
+
+  bool List(const std::string& location, std::vector<FolderEntry>& out) override {
+    return List(location, out, nullptr);
+  }
+  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
+                      std::unique_ptr<PendingLooks>& looks) override {
+    return List(location, out, &looks);
+  }
+  bool ShortOfDescriptors() const override { return folders_.ShortOfDescriptors(); }
+
+ private:
+  // With `looks`, the looks at files and links are left for later.
+  bool List(const std::string& location, std::vector<FolderEntry>& out, std::unique_ptr<PendingLooks>* looks) {
+    if (looks) looks->reset();
+    const int fd = folders_.Open(location);
+    if (fd < 0) {
+      out.clear();
+      return false;
+    }
+    auto folder = std::make_shared<OpenFolder>(fd);
+    folders_.Hold(location, folder);
+    FolderReader dir(fd, /*owned=*/false);
+    if (!looks) return ListOpenFolder(HostOfLocation(location), dir, hook_, &filter_, out);
+    auto pending = std::make_unique<PrefixLooks>(std::move(folder));
+    ListOpenFolder(HostOfLocation(location), dir, hook_, &filter_, out, pending.get());
+    if (!pending->Empty()) *looks = std::move(pending);
+    return true;
+  }
+
+  const PrefixFileSystem::EntryHook& hook_;
+  const EntryFilter& filter_;
+  OpenFolders folders_;
+};
+
 }  // namespace
 
-std::unique_ptr<WalkHolds> PrefixFileSystem::NewWalkHolds() const {
-  return std::make_unique<OpenFolders>(WalkDescriptors() / 2);
+std::unique_ptr<WalkListings> PrefixFileSystem::StartWalk(const EntryFilter& filter) const {
+  return std::make_unique<PrefixWalk>(entry_hook_, filter);
 }
 
-size_t PrefixFileSystem::MaxListingsAhead() const { return WalkDescriptors() / 2; }
-
-bool PrefixFileSystem::ListsConcurrently() const {
+size_t PrefixFileSystem::MaxListingsAhead() const {
   // With fewer listings ahead than this, a second thread gains nothing.
   constexpr size_t kFewestAhead = 4;
-  return !entry_hook_ && processors_ > 1 && MaxListingsAhead() >= kFewestAhead;
-}
-
-bool PrefixFileSystem::ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                                  WalkHolds* holds) const {
-  return List(location, out, filter, holds, nullptr);
-}
-
-bool PrefixFileSystem::ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
-                                      const EntryFilter& filter, WalkHolds* holds,
-                                      std::unique_ptr<PendingLooks>& looks) const {
-  return List(location, out, filter, holds, &looks);
-}
-
-bool PrefixFileSystem::List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                            WalkHolds* holds, std::unique_ptr<PendingLooks>* looks) const {
-  if (looks) looks->reset();
-  auto* open_folders = dynamic_cast<OpenFolders*>(holds);
-  const int fd = open_folders ? open_folders->Open(location) : OpenLocation(location);
-  if (fd < 0) {
-    out.clear();
-    return false;
-  }
-  auto folder = std::make_shared<OpenFolder>(fd);
-  if (open_folders) open_folders->Hold(location, folder);
-  FolderReader dir(fd, /*owned=*/false);
-  if (!looks) return ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out);
-  auto pending = std::make_unique<PrefixLooks>(std::move(folder));
-  ListOpenFolder(HostOfLocation(location), dir, entry_hook_, &filter, out, pending.get());
-  if (!pending->Empty()) *looks = std::move(pending);
-  return true;
+  const size_t ahead = WalkDescriptors() / 2;
+  return !entry_hook_ && processors_ > 1 && ahead >= kFewestAhead ? ahead : 0;
 }
 
 }  // namespace kestrel

@@ -31,13 +31,14 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/folder_walking.h"
 #include "platform/wine/windows_path_rules.h"
 
 struct stat;
 
 namespace kestrel {
 
-class PrefixFileSystem final : public FileSystem {
+class PrefixFileSystem final : public FileSystem, public FolderWalking {
  public:
   // `prefix` is the folder holding dosdevices/. An empty path gives a file
   // system without drives, where nothing exists.
@@ -47,27 +48,29 @@ class PrefixFileSystem final : public FileSystem {
   bool ListFolder(std::u16string_view windows_folder, std::vector<FolderEntry>& out) const override;
   std::optional<std::filesystem::path> HostPath(std::u16string_view windows_path) const override;
 
+  // Walks go down the tree by host paths (locations), with folders held
+  // open and listings that can be shared with a second thread.
+  const FolderWalking* Walking() const override { return this; }
+
   // A location is a host path. The walk's own folder is located as any path
   // (links on its way followed); below it each step is an entry's raw name,
   // and a listing there follows no link at any step, so a folder swapped for
   // a link after it was listed is not entered.
   std::string Locate(std::u16string_view windows_folder) const override;
   void AppendChild(std::string& location, const FolderEntry& entry) const override;
-  bool ListLocation(const std::string& location, std::vector<FolderEntry>& out) const override;
-  // Holds open the folders a walk is inside, as many as a share of the
-  // descriptor limit allows, and opens each subfolder through the deepest of
-  // them above it, one name at a time and never through a link, so a walk
-  // never leaves its tree. A location as long as the system's path limit
-  // fails as its whole path would.
-  bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                  WalkHolds* holds) const override;
-  std::unique_ptr<WalkHolds> NewWalkHolds() const override;
-  // The other half of the walk's share of descriptors.
+  // A walk's listings hold open the folders it is inside, as many as a share
+  // of the descriptor limit allows, and open each subfolder through the
+  // deepest of them above it, one name at a time and never through a link,
+  // so a walk never leaves its tree. A location as long as the system's path
+  // limit fails as its whole path would. Listed in two steps, the looks at
+  // files and links (fstatat) are left for later, through the folder kept
+  // open.
+  std::unique_ptr<WalkListings> StartWalk(const EntryFilter& filter) const override;
+  // The other half of the walk's share of descriptors. None where there is
+  // one processor only, for which a second thread is just more work, where
+  // the descriptor limit leaves too few, and with an entry hook: listings
+  // share nothing but the prefix, a hook may.
   size_t MaxListingsAhead() const override;
-  // Leaves the looks at files and links (fstatat) for later, through the
-  // folder kept open.
-  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override;
 
   const std::filesystem::path& Prefix() const { return prefix_; }
 
@@ -77,20 +80,10 @@ class PrefixFileSystem final : public FileSystem {
   using EntryHook = std::function<void(const std::string& host_folder, const char* name)>;
   void SetEntryHook(EntryHook hook) { entry_hook_ = std::move(hook); }
 
- protected:
-  // Listings share nothing but the prefix; a hook may, so with one the walk
-  // lists on its own thread. So it does where there is one processor only,
-  // for which a second thread is just more work, and where the descriptor
-  // limit leaves too few for listings ahead.
-  bool ListsConcurrently() const override;
-
  private:
   // Host path of whatever exists at the Windows path, with its stat (links
   // followed). False when the path cannot be mapped or nothing exists there.
   bool Resolve(std::u16string_view windows_path, LastSegment last, std::string& host, struct stat& st) const;
-  // ListWanted, with the looks left for later when `looks` is given.
-  bool List(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter, WalkHolds* holds,
-            std::unique_ptr<PendingLooks>* looks) const;
 
   std::filesystem::path prefix_;
   std::string dosdevices_;  // "<prefix>/dosdevices/", empty without a prefix

@@ -1,8 +1,5 @@
 #include "platform/wine/prefix_system_info.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "platform/name_case.h"
 #include "platform/text.h"
 
@@ -45,12 +42,6 @@ constexpr FolderSource kFolders[] = {
 };
 
 }  // namespace
-
-std::u16string LoginName() {
-  const passwd* entry = getpwuid(geteuid());
-  if (!entry || !entry->pw_name) return {};
-  return FromUtf8(entry->pw_name);
-}
 
 PrefixSystemInfo::PrefixSystemInfo(const Registry& registry, std::u16string user_name)
     : user_name_(std::move(user_name)) {

@@ -32,7 +32,7 @@ namespace kestrel {
 
 class PrefixSystemInfo final : public SystemInfo {
  public:
-  // `user_name` is the running user's name (LoginName() for the real one);
+  // `user_name` is the running user's name (CurrentUserName() for the real one);
   // empty when it cannot be told.
   PrefixSystemInfo(const Registry& registry, std::u16string user_name);
 
@@ -58,8 +58,5 @@ class PrefixSystemInfo final : public SystemInfo {
   std::vector<std::pair<SpecialFolder, std::u16string>> folders_;
 };
 
-// The Unix login name of the running user, which Wine takes as the Windows
-// user name; empty when the system cannot tell it.
-std::u16string LoginName();
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 
 #include "platform/memory_registry.h"
 #include "platform/reg_export.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_file_system.h"
 #include "platform/wine/prefix_registry.h"
 #include "platform/wine/prefix_system_info.h"
@@ -27,7 +28,7 @@ std::optional<std::filesystem::path> DefaultPrefix() {
   return DefaultPrefix(std::getenv("WINEPREFIX"), std::getenv("HOME"));
 }
 
-WindowsWorld EmptyWindowsWorld() { return PrefixWorld(std::make_unique<MemoryRegistry>(), {}, LoginName()); }
+WindowsWorld EmptyWindowsWorld() { return PrefixWorld(std::make_unique<MemoryRegistry>(), {}, CurrentUserName().value_or(u"")); }
 
 WindowsWorld PrefixWorld(std::unique_ptr<Registry> registry, const std::filesystem::path& prefix,
                          std::u16string user_name) {
@@ -49,7 +50,7 @@ Loaded<WindowsWorld> LoadWindowsWorld(const std::optional<std::filesystem::path>
   Problems problems = std::move(hives.problems);
   // The system facts are read once, here, so the hives can go when exports
   // take their place.
-  auto system = std::make_unique<PrefixSystemInfo>(*hives.value, LoginName());
+  auto system = std::make_unique<PrefixSystemInfo>(*hives.value, CurrentUserName().value_or(u""));
   std::unique_ptr<Registry> registry;
   if (registry_exports.empty()) {
     registry = std::move(hives.value);

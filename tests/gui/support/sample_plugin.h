@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
 
@@ -33,7 +34,7 @@ inline const char kSamplePlugin[] =
 // What the sample plug-in finds, for the running user (whose name the test
 // run takes from the system).
 inline void AddSampleContent(PrefixBuilder& prefix) {
-  const std::string user = ToUtf8(LoginName());
+  const std::string user = ToUtf8(CurrentUserName().value_or(u""));
   prefix.AddWineLayout(user);
   prefix.SetString(PrefixBuilder::kUser, u"Software\\Example Editor\\Recent", u"LastFile", u"notes.txt");
   prefix.SetString(PrefixBuilder::kUser, u"Software\\Example Editor\\Recent", u"Other", u"todo.txt");

@@ -4,6 +4,7 @@
 
 #include "platform/memory_registry.h"
 #include "platform/text.h"
+#include "platform/user_name.h"
 #include "platform/wine/prefix_system_info.h"
 
 namespace kestrel {
@@ -175,7 +176,7 @@ TEST(PrefixSystemInfo, UnknownUserHasNoNameAndNoProfileFolders) {
   EXPECT_FALSE(system.UserName(name));
   EXPECT_EQ(Folder(system, SpecialFolder::kAppData), u"<none>");
   EXPECT_EQ(Folder(system, SpecialFolder::kCommonAppData), u"C:\\ProgramData");
-  EXPECT_FALSE(LoginName().empty());
+  EXPECT_FALSE(CurrentUserName().value_or(u"").empty());
 }
 
 }  // namespace

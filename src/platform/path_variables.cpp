@@ -1,4 +1,4 @@
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 #include "platform/text.h"
 

@@ -5,7 +5,7 @@
 #include "platform/wine/prefix_file_system.h"
 #include "platform/wine/prefix_system_info.h"
 #include "support/prefix_builder.h"
-#include "testrun/path_variables.h"
+#include "platform/path_variables.h"
 
 namespace kestrel {
 namespace {
