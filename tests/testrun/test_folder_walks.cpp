@@ -607,22 +607,23 @@ TEST(FolderWalksAhead, RunningOutOfMemoryAheadIsTheWalksFailure) {
 // files does not return until the walk has reported every line, or for ten
 // seconds; a thread that took on the listing the walk needs next would hold
 // the walk up all that time.
-class SlowAheadTree final : public MemoryTree {
+class SlowAheadTree final : public FileSystem, public FolderWalking {
  public:
-  explicit SlowAheadTree(size_t lines) : MemoryTree(/*ahead=*/true), lines_(lines) {}
+  SlowAheadTree(const MemoryFileSystem& inner, size_t lines) : inner_(inner), lines_(lines) {}
 
-  size_t MaxListingsAhead() const override { return 1; }
-  bool ListWanted(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                  WalkHolds* holds) const override {
-    if (std::this_thread::get_id() == walk_thread_) ++listed_by_walk_;
-    return MemoryTree::ListWanted(location, out, filter, holds);
+  std::optional<FileAttributes> Attributes(std::u16string_view path) const override { return inner_.Attributes(path); }
+  bool ListFolder(std::u16string_view folder, std::vector<FolderEntry>& out) const override {
+    return inner_.ListFolder(folder, out);
   }
-  bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out, const EntryFilter& filter,
-                      WalkHolds* holds, std::unique_ptr<PendingLooks>& looks) const override {
-    ++listed_ahead_;
-    if (!MemoryTree::ListNamesFirst(location, out, filter, holds, looks)) return false;
-    if (looks) looks = std::make_unique<Gated>(*this, std::move(looks));
-    return true;
+  std::optional<std::filesystem::path> HostPath(std::u16string_view) const override { return std::nullopt; }
+  const FolderWalking* Walking() const override { return this; }
+  std::string Locate(std::u16string_view folder) const override { return inner_.Locate(folder); }
+  void AppendChild(std::string& location, const FolderEntry& entry) const override {
+    inner_.AppendChild(location, entry);
+  }
+  size_t MaxListingsAhead() const override { return 1; }
+  std::unique_ptr<WalkListings> StartWalk(const EntryFilter& filter) const override {
+    return std::make_unique<Listings>(*this, inner_.StartWalk(filter));
   }
 
   // The sink of the walk: its last line lets the thread go.
@@ -646,6 +647,25 @@ class SlowAheadTree final : public MemoryTree {
   }
 
  private:
+  // The walk's listings, counted by who lists, with the thread's looks gated.
+  struct Listings final : WalkListings {
+    Listings(const SlowAheadTree& tree, std::unique_ptr<WalkListings> inner) : tree(tree), inner(std::move(inner)) {}
+    bool List(const std::string& location, std::vector<FolderEntry>& out) override {
+      if (std::this_thread::get_id() == tree.walk_thread_) ++tree.listed_by_walk_;
+      return inner->List(location, out);
+    }
+    bool ListNamesFirst(const std::string& location, std::vector<FolderEntry>& out,
+                        std::unique_ptr<PendingLooks>& looks) override {
+      ++tree.listed_ahead_;
+      if (!inner->ListNamesFirst(location, out, looks)) return false;
+      if (looks) looks = std::make_unique<Gated>(tree, std::move(looks));
+      return true;
+    }
+    bool ShortOfDescriptors() const override { return inner->ShortOfDescriptors(); }
+    const SlowAheadTree& tree;
+    std::unique_ptr<WalkListings> inner;
+  };
+
   struct Gated final : PendingLooks {
     Gated(const SlowAheadTree& tree, std::unique_ptr<PendingLooks> looks) : tree(tree), looks(std::move(looks)) {}
     void Finish(std::vector<FolderEntry>& entries) override {
@@ -660,6 +680,7 @@ class SlowAheadTree final : public MemoryTree {
     std::unique_ptr<PendingLooks> looks;
   };
 
+  const MemoryFileSystem& inner_;
   const size_t lines_;
   const std::thread::id walk_thread_ = std::this_thread::get_id();
   mutable std::atomic<size_t> listed_ahead_{0};
@@ -672,12 +693,14 @@ class SlowAheadTree final : public MemoryTree {
 };
 
 TEST(FolderWalksAhead, AThreadThatFallsBehindDoesNotHoldTheWalkUp) {
-  MemoryTree own;
+  MemoryFileSystem own;
   AddWideTree(own);
   const Walked expected = Collect([&](CTestResults& r) { EvaluateFiles(r, own, u"C:\\w", true, {u"*"}, {}); });
   ASSERT_EQ(expected.lines.size(), 40u * 40 * 2);
-  SlowAheadTree tree(expected.lines.size());
-  AddWideTree(tree);
+  MemoryFileSystem ahead;
+  AddWideTree(ahead);
+  ahead.AllowListingAhead();
+  SlowAheadTree tree(ahead, expected.lines.size());
   SlowAheadTree::Sink sink;
   sink.tree = &tree;
   const Walked walked = Collect([&](CTestResults& r) {

@@ -161,10 +161,14 @@ TEST(PrefixFileSystem, WindowsPathRulesReachTheDisk) {
   trail.name = u"trail.";
   trail.is_folder = true;
   files.AppendChild(location, trail);
+  struct Everything final : EntryFilter {
+    bool WantsFolders() const override { return true; }
+    bool WantsFile(std::string_view) const override { return true; }
+  } everything;
   std::vector<FolderEntry> entries;
-  EXPECT_FALSE(files.ListLocation(location, entries));
+  EXPECT_FALSE(files.StartWalk(everything)->List(location, entries));
   prefix.AddFile("KW/trail/y.log", "y");
-  ASSERT_TRUE(files.ListLocation(location, entries));
+  ASSERT_TRUE(files.StartWalk(everything)->List(location, entries));
   EXPECT_EQ(Names(entries), (std::vector<std::u16string>{u".", u"..", u"y.log"}));
 }
 
