@@ -630,7 +630,13 @@ class SlowAheadTree final : public FileSystem, public FolderWalking {
   struct Sink final : TestLogSink {
     const SlowAheadTree* tree;
     void Notify(TestLogEvent event, size_t index) override {
-      if (event != TestLogEvent::kLine || index + 1 != tree->lines_) return;
+      if (event != TestLogEvent::kLine) return;
+      // Part-way, the walk gives the thread time to list: on a fast walk it
+      // could otherwise list every folder itself, and nothing would be tried.
+      if (index == 400)
+        for (int i = 0; i < 1000 && tree->listed_ahead_ == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (index + 1 != tree->lines_) return;
       {
         std::lock_guard lock(tree->mutex_);
         tree->walk_done_ = true;
