@@ -20,7 +20,7 @@ out=${2:-$root/build-windows/installed-screenshots}
 command -v wine >/dev/null || { echo "check-windows-package: wine not found" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-package-check-XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # Only this prefix's wineserver is stopped.
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
 fail() { echo "check-windows-package: FAILED: $*" >&2; exit 1; }

@@ -119,10 +119,13 @@ make_windows() {
   for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$stage/"; done
   cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
   cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-  for plugin in "$qt"/plugins/imageformats/qico.dll; do [ -f "$plugin" ] && cp "$plugin" "$stage/imageformats/"; done
+  # Qt's reader of .ico images, where this Qt has it.
+  [ -f "$qt/plugins/imageformats/qico.dll" ] && cp "$qt/plugins/imageformats/qico.dll" "$stage/imageformats/"
   runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
   for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$runtime/$dll" "$stage/"; done
   cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
+  # Debian's copies carry their debugging symbols (libstdc++ 23 MB of 25).
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do $strip_exe --strip-unneeded "$stage/$dll"; done
   cp resources/icons/kestrel.ico "$stage/"
   printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$stage/qt.conf"
   # Every DLL a program or plug-in of the stage imports is in the stage or is
