@@ -83,7 +83,8 @@ endif()
 #   support/prefix_builder) or read one through the Wine back end, which
 #   Windows does not have: on Windows the world is the machine
 #   (test_add_disk_action_dlg, test_end_to_end, test_file_edit_ctrl,
-#   test_log_compare, test_saved_plugin_test, test_window_settings);
+#   test_log_compare, test_saved_plugin_test, and the prefix chooser's cases
+#   of test_window_settings);
 # - test_settings_file, which puts a FIFO where the settings file is read:
 #   on Windows the settings are kept in the registry.
 # test_editor_saves limits the memory and makes what is not a regular file
@@ -94,7 +95,7 @@ if(KESTREL_GUI AND TARGET kestrel_gui)
   set(windows_gui_tests
       test_add_reg_action_dlg test_editor_saves test_groups_dlg test_hostile_plugins_editor test_kestrel_dlg
       test_list_ctrl_category_groups test_log_styling test_log_view test_mnemonics test_problems_list
-      test_registry_exports_dlg test_run_dialog test_text_editor test_undo test_unsaved_work)
+      test_registry_exports_dlg test_run_dialog test_text_editor test_undo test_unsaved_work test_window_settings)
   file(GLOB gui_test_support CONFIGURE_DEPENDS gui/support/*.h)
   # Qt's DLLs and the compiler's run time, found through the PATH wine gives
   # the program.
