@@ -61,6 +61,9 @@ case $log in
 esac
 step "the installed kestrel-cli.exe test-ran a plug-in"
 
+# The prefix's processes so far ran without a display; the editor's session
+# starts afresh on the virtual one.
+wineserver -k 2>/dev/null || true
 scripts/screenshots-windows.sh "$installed" "$out" >/dev/null
 step "the installed kestrel.exe opened its window: $out/windows_main_window.png"
 

@@ -54,10 +54,11 @@ printf '%s\r\n' '[Settings]' \
 cat >"$work/session.sh" <<'EOF'
 set -eu
 work=$1 programs=$2 out=$3 own_prefix=$4
-# Waits up to a minute for a top-level window whose title matches $1.
+# Waits up to three minutes (a first start in a new prefix on a busy machine
+# is slow) for a top-level window whose title matches $1.
 window() {
   i=0
-  while [ $i -lt 120 ]; do
+  while [ $i -lt 360 ]; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.5; i=$((i + 1))
