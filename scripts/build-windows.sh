@@ -11,7 +11,8 @@
 #
 # KESTREL_WINDOWS_EDITOR=OFF builds kestrel-cli.exe and its tests only, with
 # no Qt. KESTREL_QT_WINDOWS=DIR takes a Qt for Windows already built there
-# instead of the cached one.
+# instead of the cached one. KESTREL_WINDOWS_TARGETS="kestrel kestrel-cli"
+# builds only those targets (the packages need no tests).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -52,4 +53,5 @@ fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTREL_TESTS=ON -DKESTREL_BENCH=OFF -DKESTREL_WERROR=ON \
   -DGTest_DIR="$deps/lib/cmake/GTest" "$@" >/dev/null
-cmake --build "$out" -j"${JOBS:-$(nproc)}"
+# shellcheck disable=SC2086 # a list of target names
+cmake --build "$out" -j"${JOBS:-$(nproc)}" ${KESTREL_WINDOWS_TARGETS:+--target $KESTREL_WINDOWS_TARGETS}

@@ -103,9 +103,10 @@ EOF
 make_windows() {
   command -v makensis >/dev/null || { echo "package: makensis not found (Debian: apt-get install nsis)" >&2; exit 2; }
   command -v zip >/dev/null || { echo "package: zip not found (Debian: apt-get install zip)" >&2; exit 2; }
-  qt=$(scripts/build-qt-windows.sh)
-  KESTREL_WINDOWS_BUILD=${KESTREL_WINDOWS_BUILD:-$root/build-windows} scripts/build-windows.sh
+  qt=${KESTREL_QT_WINDOWS:-$(scripts/build-qt-windows.sh)}
   build=${KESTREL_WINDOWS_BUILD:-$root/build-windows}
+  KESTREL_WINDOWS_BUILD=$build KESTREL_QT_WINDOWS=$qt KESTREL_WINDOWS_TARGETS="kestrel kestrel-cli" \
+    scripts/build-windows.sh
   stage=$build/package/Kestrel
   rm -rf "$build/package"
   mkdir -p "$stage/platforms" "$stage/styles" "$stage/imageformats"
@@ -118,12 +119,24 @@ make_windows() {
   for dll in Qt6Core Qt6Gui Qt6Widgets; do cp "$qt/bin/$dll.dll" "$stage/"; done
   cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
   cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-  for plugin in "$qt"/plugins/imageformats/qico.dll; do [ -f "$plugin" ] && cp "$plugin" "$stage/imageformats/"; done
+  # Qt's reader of .ico images, where this Qt has it.
+  [ -f "$qt/plugins/imageformats/qico.dll" ] && cp "$qt/plugins/imageformats/qico.dll" "$stage/imageformats/"
   runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
   for dll in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$runtime/$dll" "$stage/"; done
   cp /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
+  # Debian's copies carry their debugging symbols (libstdc++ 23 MB of 25).
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do $strip_exe --strip-unneeded "$stage/$dll"; done
   cp resources/icons/kestrel.ico "$stage/"
   printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$stage/qt.conf"
+  # Every DLL a program or plug-in of the stage imports is in the stage or is
+  # Windows' own: a DLL forgotten here would stop the editor at its start.
+  missing=$(find "$stage" -name '*.exe' -o -name '*.dll' | while read -r binary; do
+    x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p' | while read -r dll; do
+      [ -f "$stage/$dll" ] && continue
+      case $dll in Qt6*|lib*) echo "$(basename "$binary") needs $dll" ;; esac
+    done
+  done)
+  [ -z "$missing" ] || { echo "package: missing from the Windows package:"; echo "$missing"; exit 1; } >&2
 
   out=$dist/kestrel-$version-windows-x64-setup.exe
   makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$out" packaging/windows/kestrel.nsi

@@ -18,9 +18,10 @@
 # - strace (test_strace_read_only) and the hostile-tree run, which need Linux;
 # - tests/differential/ and tests/wine/, which compare the Linux build with
 #   Wine.
-add_library(kestrel_test_support STATIC support/temp_dir.cpp support/hostile_plugins.cpp)
+add_library(kestrel_test_support STATIC support/temp_dir.cpp support/hostile_plugins.cpp support/memory_limit.cpp
+            support/non_regular_file.cpp)
 target_include_directories(kestrel_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(kestrel_test_support PUBLIC kestrel_core GTest::gtest GTest::gmock)
+target_link_libraries(kestrel_test_support PUBLIC kestrel_core GTest::gtest GTest::gmock psapi)
 
 set(windows_suite_platform
     platform/test_deep_key_tree.cpp platform/test_ini_file.cpp platform/test_memory_registry.cpp
@@ -91,16 +92,27 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The editor's Qt Test suites, each a program under wine on the offscreen
-# platform (Wine passes host QT_* variables on only as WINEQT_*). Left out:
-# the suites that build a Wine prefix on disk (TempPrefix, sample_plugin.h)
-# or read one through the Wine back end, which Windows does not have; on
-# Windows the world is the machine.
+# platform (Wine passes host QT_* variables on only as WINEQT_*). Qt Test
+# writes to the debugger's channel when the program has no console window, as
+# under wine started from a shell: FORCE_STDERR_LOGGING keeps its report on
+# the output ctest shows. Left out:
+# - the suites that build a Wine prefix on disk (TempPrefix, sample_plugin.h,
+#   support/prefix_builder) or read one through the Wine back end, which
+#   Windows does not have: on Windows the world is the machine
+#   (test_add_disk_action_dlg, test_end_to_end, test_file_edit_ctrl,
+#   test_log_compare, test_saved_plugin_test, and the prefix chooser's cases
+#   of test_window_settings);
+# - test_settings_file, which puts a FIFO where the settings file is read:
+#   on Windows the settings are kept in the registry.
+# test_editor_saves limits the memory and makes what is not a regular file
+# through support/memory_limit and support/non_regular_file, which have a
+# Windows side.
 if(KESTREL_GUI AND TARGET kestrel_gui)
   find_package(Qt6 REQUIRED COMPONENTS Test)
   set(windows_gui_tests
       test_add_reg_action_dlg test_editor_saves test_groups_dlg test_hostile_plugins_editor test_kestrel_dlg
       test_list_ctrl_category_groups test_log_styling test_log_view test_mnemonics test_problems_list
-      test_registry_exports_dlg test_run_dialog test_text_editor test_undo test_unsaved_work)
+      test_registry_exports_dlg test_run_dialog test_text_editor test_undo test_unsaved_work test_window_settings)
   file(GLOB gui_test_support CONFIGURE_DEPENDS gui/support/*.h)
   # Qt's DLLs and the compiler's run time, found through the PATH wine gives
   # the program.
@@ -130,6 +142,6 @@ if(KESTREL_GUI AND TARGET kestrel_gui)
     target_compile_definitions(${test_name} PRIVATE KESTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${test_name} COMMAND ${test_name})
     set_tests_properties(${test_name} PROPERTIES LABELS gui TIMEOUT 600 FIXTURES_REQUIRED windows_prefix
-      ENVIRONMENT "${windows_test_environment};WINEPATH=${wine_path};WINEQT_QPA_PLATFORM=offscreen;WINEQT_PLUGIN_PATH=${windows_plugins};WINEQT_QPA_FONTDIR=Z:\\\\usr\\\\share\\\\fonts\\\\truetype\\\\dejavu")
+      ENVIRONMENT "${windows_test_environment};WINEPATH=${wine_path};WINEQT_QPA_PLATFORM=offscreen;WINEQT_FORCE_STDERR_LOGGING=1;WINEQT_PLUGIN_PATH=${windows_plugins};WINEQT_QPA_FONTDIR=Z:\\\\usr\\\\share\\\\fonts\\\\truetype\\\\dejavu")
   endforeach()
 endif()

@@ -4,15 +4,13 @@
 // `kestrel-cli format` does, and a file too large for the memory left is a
 // message after which the window keeps the document it had.
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <QAction>
-#include <QFile>
-#include <fstream>
+#include <filesystem>
 
 #include "document/registry_action.h"
 #include "support/example_plugin.h"
+#include "support/memory_limit.h"
+#include "support/non_regular_file.h"
 #include "support/window_fixture.h"
 
 namespace kestrel {
@@ -25,14 +23,6 @@ QString Warnings(const testing::ScriptedMessages& messages) {
   QStringList out;
   for (const auto& w : messages.warnings) out << QString::fromStdU16String(w);
   return out.join(QStringLiteral(" | "));
-}
-
-// The address space this process has mapped, from /proc/self/status.
-rlim_t MappedBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmSize:", 0) == 0) return rlim_t(std::stoull(line.substr(7))) * 1024;
-  return 0;
 }
 
 bool SanitizerBuild() {
@@ -98,18 +88,18 @@ class TestEditorSaves : public QObject {
     QCOMPARE(f.Read("p.cln"), std::string(testing::kExamplePlugin));
   }
 
-  void saveRefusesAPipe() {
+  // A FIFO on POSIX, a folder on Windows.
+  void saveRefusesWhatIsNotARegularFile() {
     WindowFixture f;
     QVERIFY(f.window->ReadFile(f.Write("p.cln", testing::kExamplePlugin)));
-    const QString pipe = f.Path("pipe.cln");
-    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
-    f.choosers.answers.push_back(pipe);
+    const QString target = f.Path("not-a-file.cln");
+    const auto made = testing::MakeNonRegularFile(target.toStdU16String());
+    f.choosers.answers.push_back(target);
     f.window->SaveAs();
-    QCOMPARE(Warnings(f.messages), QStringLiteral("Unable to save the plug-in file.\n\nCannot replace \"") + pipe +
-                                       QStringLiteral("\": it is a pipe, and only a regular file is replaced"));
-    struct stat st {};
-    QCOMPARE(stat(QFile::encodeName(pipe).constData(), &st), 0);
-    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(Warnings(f.messages), QStringLiteral("Unable to save the plug-in file.\n\nCannot replace \"") + target +
+                                       QStringLiteral("\": it is a %1, and only a regular file is replaced")
+                                           .arg(QString::fromStdString(made.kind)));
+    QVERIFY(std::filesystem::symlink_status(target.toStdU16String()).type() == made.type);
     QCOMPARE(f.window->CurrentPath(), f.Path("p.cln"));
   }
 
@@ -124,12 +114,12 @@ class TestEditorSaves : public QObject {
                                 "0=DELKEY=HKEY_CURRENT_USER\\" +
                                     std::string(size_t(60) << 20, 'k') + "\r\n");
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-    const rlimit limited{MappedBytes() + (rlim_t(100) << 20), saved.rlim_max};
-    QCOMPARE(setrlimit(RLIMIT_AS, &limited), 0);
-    const bool read = f.window->ReadFile(big);
-    QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    bool read = true;
+    {
+      const testing::MemoryLimit limit(size_t(100) << 20);
+      if (!limit.failure().empty()) QSKIP(limit.failure().c_str());
+      read = f.window->ReadFile(big);
+    }
 
     QVERIFY(!read);
     QCOMPARE(Warnings(f.messages), QStringLiteral("Not enough memory to read \"") + big + QStringLiteral("\""));

@@ -93,7 +93,7 @@ class TestWindowSettings : public QObject {
     f.Reopen();
     auto* menu = Child<QMenu>(f.window.get(), "recentMenu");
     QCOMPARE(menu->actions().size(), 8);
-    QCOMPARE(menu->actions()[0]->text(), "&1 " + paths[3]);
+    QCOMPARE(menu->actions()[0]->text(), "&1 " + QDir::toNativeSeparators(paths[3]));  // backslashes on Windows
     menu->actions()[1]->trigger();
     QCOMPARE(f.messages.warnings.back(),
              (paths[8] + " no longer exists. It is removed from the recent files.").toStdU16String());
@@ -116,6 +116,9 @@ class TestWindowSettings : public QObject {
     f.window->Open();
     QCOMPARE(f.choosers.requests.back().folder, f.dir.filePath("sub"));
   }
+
+#ifndef _WIN32
+  // Windows has no prefix to choose: the world is the machine.
 
   // The prefix chooser takes only a Wine prefix; the choice shows in the
   // status bar and below the log, is remembered, and reaches test runs and
@@ -262,6 +265,7 @@ class TestWindowSettings : public QObject {
     QCOMPARE(title, QString("Choose the Wine Prefix to Test In"));
     QVERIFY(hidden);
   }
+#endif
 };
 
 }  // namespace kestrel
