@@ -559,8 +559,23 @@ TEST(FolderWalksAhead, TheRunsOptionsAndTheFileSystemDecideWhoLists) {
     RunOptions options;
     options.list_ahead = c.list_ahead;
     options.own_listings_before_ahead = c.own_listings;
-    const Walked w = Collect([&](CTestResults& r) { EvaluateEmptyPath(r, tree, u"C:\\w", {}, options); });
-    EXPECT_EQ(w.files, 40u * 40 * 2);
+    // Part-way, the walk gives a second thread time to list: a fast walk
+    // could otherwise list every folder itself before the thread runs.
+    struct Pause final : TestLogSink {
+      std::atomic<int>* listed_elsewhere;
+      int waits;
+      void Notify(TestLogEvent event, size_t index) override {
+        if (event != TestLogEvent::kLine || index != 400) return;
+        for (int i = 0; i < waits && *listed_elsewhere == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } pause;
+    pause.listed_elsewhere = &elsewhere;
+    pause.waits = c.second_thread ? 1000 : 20;
+    CTestResults results;
+    results.Reset(&pause);
+    EvaluateEmptyPath(results, tree, u"C:\\w", {}, options);
+    EXPECT_EQ(results.files_deleted, 40u * 40 * 2);
     EXPECT_EQ(elsewhere.load() > 0, c.second_thread);
   }
 }
