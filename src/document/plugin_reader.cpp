@@ -143,14 +143,7 @@ void PlaceActions(CActionArray& actions, const std::vector<ActionClass>& kinds,
 
 }  // namespace
 
-std::u16string PathText(const std::filesystem::path& path) {
-  // The system's bytes (UTF-8 where names are bytes), or its wide characters.
-#ifdef _WIN32
-  return std::u16string(path.native().begin(), path.native().end());
-#else
-  return FromUtf8(path.native());
-#endif
-}
+std::u16string PathText(const std::filesystem::path& path) { return PathChars(path); }
 
 namespace {
 
