@@ -14,7 +14,8 @@ struct TreeKeyState : RegKeyState {
 
 bool ValidPath(std::u16string_view path) {
   // Doubled and trailing separators count once, as Wine's RegOpenKeyExW
-  // takes them; a leading one is refused.
+  // takes them; a leading one is refused (but see OpenKey for the classes
+  // root).
   return path.empty() || path.front() != u'\\';
 }
 
@@ -105,6 +106,10 @@ RegError TreeRegistry::OpenKey(const RegKey& parent, std::u16string_view path, u
   out.Close();
   const RegNode* node = nullptr;
   if (RegError rc = NodeOf(parent, node); rc != RegError::kSuccess) return rc;
+  // HKEY_CLASSES_ROOT itself (not a key opened below it) takes a path with
+  // one leading separator, as RegOpenKeyExW does there.
+  if (parent.IsRoot() && parent.RootValue() == RegRoot::kClassesRoot && !path.empty() && path.front() == u'\\')
+    path.remove_prefix(1);
   if (!ValidPath(path)) return RegError::kBadPathname;
   int hops = 0;
   if (RegError rc = Walk(node, path, hops, node); rc != RegError::kSuccess) return rc;

@@ -210,6 +210,14 @@ TEST(MemoryRegistry, OpenPathForms) {
     EXPECT_EQ(reg.OpenKey(RegRoot::kCurrentUser, c.path, reg_access::kRead, key), c.rc) << ToUtf8(c.path);
     EXPECT_EQ(key.IsOpen(), c.rc == RegError::kSuccess) << ToUtf8(c.path);
   }
+  // HKEY_CLASSES_ROOT itself takes one leading separator, as Wine's
+  // RegOpenKeyExW does; a key opened below it does not.
+  reg.SetString(RegRoot::kClassesRoot, u"KWClass\\Tmp", u"v", u"x");
+  RegKey cls, below, twice, inner;
+  EXPECT_EQ(reg.OpenKey(RegRoot::kClassesRoot, u"\\kwclass\\tmp", reg_access::kRead, cls), RegError::kSuccess);
+  EXPECT_EQ(reg.OpenKey(RegRoot::kClassesRoot, u"\\\\kwclass", reg_access::kRead, twice), RegError::kBadPathname);
+  ASSERT_EQ(reg.OpenKey(RegRoot::kClassesRoot, u"KWClass", reg_access::kRead, below), RegError::kSuccess);
+  EXPECT_EQ(reg.OpenKey(below, u"\\Tmp", reg_access::kRead, inner), RegError::kBadPathname);
   // Below an opened key, and the empty path opening the key itself again.
   RegKey example, again, sub;
   ASSERT_EQ(reg.OpenKey(RegRoot::kCurrentUser, u"Software\\Example", reg_access::kRead, example), RegError::kSuccess);
