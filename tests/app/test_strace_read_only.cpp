@@ -59,7 +59,9 @@ const std::set<std::string> kChanging = {
 const std::set<std::string> kOpening = {"open", "openat", "openat2"};
 
 std::string TraceSet() {
-  std::string set = "close";
+  // set_robust_list is a new thread's first call: the thread that lists ahead
+  // shows in the trace even where the walk, faster, listed every folder itself.
+  std::string set = "close,set_robust_list";
   for (const auto* names : {&kChanging, &kOpening})
     for (const std::string& name : *names) set += (set.empty() ? "" : ",") + name;
   return set;
