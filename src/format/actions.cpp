@@ -41,16 +41,6 @@ std::optional<VerbFound> FindVerb(std::u16string_view text) {
   return std::nullopt;
 }
 
-namespace {
-
-std::u16string_view TrimmedView(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 RegistrySplit SplitRemainder(std::u16string_view remainder, bool has_value) {
   RegistrySplit split;
   std::u16string_view key_part = remainder;
@@ -70,8 +60,8 @@ RegistrySplit SplitRemainder(std::u16string_view remainder, bool has_value) {
   if (!root) return split;
   split.stage = RegistrySplit::kComplete;
   split.root = root->value;
-  split.key_path = TrimmedView(split.key_path);
-  split.value_name = TrimmedView(split.value_name);
+  split.key_path = TrimView(split.key_path);
+  split.value_name = TrimView(split.value_name);
   return split;
 }
 

@@ -6,16 +6,6 @@
 #include "platform/text.h"
 
 namespace kestrel {
-namespace {
-
-std::u16string_view TrimmedView(std::u16string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 bool IsNullLine(std::u16string_view line) { return EqualsNoCase(line, kNullText); }
 
 std::optional<GroupLine> ParseGroupLine(std::u16string_view line) {
@@ -26,7 +16,7 @@ std::optional<GroupLine> ParseGroupLine(std::u16string_view line) {
   const size_t first_close = line.find(u'>');
   GroupLine group;
   group.name = line.substr(0, std::min(open, first_close));
-  group.enabled = TrimmedView(line.substr(open + 1, close - open - 1)) != u"0";
+  group.enabled = TrimView(line.substr(open + 1, close - open - 1)) != u"0";
   group.members = line.substr(first_close + 1);
   return group;
 }
@@ -42,7 +32,7 @@ std::vector<std::u16string_view> EditorMembers(std::u16string_view members) {
   std::vector<std::u16string_view> items;
   while (!members.empty()) {
     const size_t at = members.find(u',');
-    if (std::u16string_view item = TrimmedView(members.substr(0, at)); !item.empty()) items.push_back(item);
+    if (std::u16string_view item = TrimView(members.substr(0, at)); !item.empty()) items.push_back(item);
     if (at == std::u16string_view::npos) break;
     members.remove_prefix(at + 1);
   }
@@ -53,7 +43,7 @@ std::vector<std::u16string_view> RunMembers(std::u16string_view members) {
   std::vector<std::u16string_view> out;
   while (true) {
     const size_t comma = members.find(u',');
-    out.push_back(TrimmedView(members.substr(0, comma)));
+    out.push_back(TrimView(members.substr(0, comma)));
     if (comma == std::u16string_view::npos) break;
     members = members.substr(comma + 1);
     if (members.empty()) break;

@@ -31,13 +31,6 @@ using FoldMap = std::unordered_map<std::u16string_view, T, FoldHash, FoldEqual>;
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\0'; }
 
-std::u16string_view TrimView(std::u16string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 std::u16string_view Unquote(std::u16string_view v) {
   if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);

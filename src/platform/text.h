@@ -13,6 +13,8 @@ namespace kestrel {
 bool IsBlank(char16_t c);
 
 std::u16string Trim(std::u16string_view text);
+// The same, as a view into `text`.
+std::u16string_view TrimView(std::u16string_view text);
 std::u16string TrimLeft(std::u16string_view text);
 std::u16string TrimRight(std::u16string_view text);
 
