@@ -289,17 +289,6 @@ void TakeHeader(PluginDocument& doc, const PluginModel& model) {
   doc.show_groups = model.ShowGroups();
 }
 
-PluginHeader KeptHeader(const PluginDocument& doc) {
-  PluginHeader header;
-  header.path = doc.path;
-  header.icon = doc.icon;
-  header.path_must_exist = doc.path_must_exist;
-  header.verify = doc.verify;
-  header.warning = doc.warning;
-  header.name = doc.name;
-  return header;
-}
-
 }  // namespace
 
 void LoadModel(ActionsList& actions, const PluginModel& model) {
@@ -336,7 +325,7 @@ void LoadModel(ActionsList& actions, const PluginModel& model) {
 
 void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_name) {
   PluginDocument& doc = actions.Document();
-  LoadModel(actions, PluginModel::NewPlugin(user_name, KeptHeader(doc)));
+  LoadModel(actions, PluginModel::NewPlugin(user_name, HeaderOf(doc)));
   doc.current_path.clear();
   doc.filename_field = u"Untitled";
   doc.modified = true;
@@ -345,7 +334,7 @@ void NewPlugin(ActionsList& actions, const std::optional<std::u16string>& user_n
 bool ReadPlugin(ActionsList& actions, const std::filesystem::path& path,
                 const std::optional<std::u16string>& user_name) {
   PluginDocument& doc = actions.Document();
-  PluginRead read = ReadPluginFile(path, user_name, KeptHeader(doc));
+  PluginRead read = ReadPluginFile(path, user_name, HeaderOf(doc));
   for (const std::u16string& warning : read.warnings) actions.Messages().Warning(warning);
   try {
     LoadModel(actions, read.model);
